@@ -1,0 +1,160 @@
+#include "ihash.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+void ihash_init(ihash_table *t)
+{
+    t->capacity = 0;
+    t->last = 0;
+    t->units = nullptr;
+}
+
+void ihash_insert(ihash_table *t, ihash_unit u)
+{
+    if (t->units == nullptr) {
+        auto *units = static_cast<ihash_unit *>(std::malloc(sizeof(ihash_unit) * IHASH_GROW));
+        if (units == nullptr)
+            return;
+        t->units = units;
+        t->capacity = IHASH_GROW;
+        t->last = 0;
+        t->units[0] = u;
+        return;
+    }
+    if (t->last == t->capacity - 1) {
+        if (t->capacity > INT32_MAX - IHASH_GROW)
+            return;
+        size_t bytes = sizeof(ihash_unit) * (size_t(t->capacity) + IHASH_GROW);
+        auto *units = static_cast<ihash_unit *>(std::realloc(t->units, bytes));
+        if (units == nullptr)
+            return;
+        t->units = units;
+        t->capacity += IHASH_GROW;
+    }
+    t->units[++t->last] = u;
+}
+
+int32_t get_radek_value(char *line)
+{
+    char *tab = std::strchr(line, '\t');
+    if (tab == nullptr)
+        return -1;
+    *tab = '\0';
+    int saved = errno;
+    long v = std::strtol(tab + 1, nullptr, 10);
+    errno = saved;
+    return int32_t(uint32_t(v));
+}
+
+/* Reads one line of any length, newline removed, into s. False at the end. */
+static bool read_line(FILE *fp, std::string &s)
+{
+    s.clear();
+    int c;
+    while ((c = std::getc(fp)) != EOF) {
+        if (c == '\n')
+            return true;
+        s.push_back(char(c));
+    }
+    return !s.empty();
+}
+
+void ihash_load(ihash_table *t, FILE *fp)
+{
+    ihash_close(t);
+    std::string line;
+    while (read_line(fp, line)) {
+        int32_t code = get_radek_value(&line[0]);
+        size_t n = std::strlen(line.c_str());
+        if (n == 0)
+            continue;
+        ihash_unit u;
+        std::memset(&u, 0, sizeof u);
+        u.first = line[0];
+        u.code = code;
+        if (n > 1) {
+            if (n > IHASH_UNIT_MAX)
+                n = IHASH_UNIT_MAX;
+            std::memcpy(u.text, line.data(), n);
+            u.len = int8_t(n);
+        }
+        ihash_insert(t, u);
+    }
+}
+
+void ihash_close(ihash_table *t)
+{
+    std::free(t->units);
+    ihash_init(t);
+}
+
+int32_t ihash_charhash(const ihash_table *t, const char *text, uint32_t *used)
+{
+    uint32_t dummy;
+    if (used == nullptr)
+        used = &dummy;
+    *used = 0;
+    if (text == nullptr || text[0] == '\0' || text[0] == '\t' || text[0] == '\n')
+        return IHASH_CODE_END;
+    if (t->units == nullptr)
+        return IHASH_CODE_NONE;
+    for (int32_t i = 0; i <= t->last; i++) {
+        const ihash_unit *u = &t->units[i];
+        if (u->first != text[0])
+            continue;
+        if (u->len == 0) {
+            *used = 1;
+            return u->code;
+        }
+        /* strncmp stops at the end of text, so a shorter text never matches. */
+        if (std::strncmp(text, u->text, size_t(u->len)) == 0) {
+            *used = uint32_t(u->len);
+            return u->code;
+        }
+    }
+    return IHASH_CODE_NONE;
+}
+
+void ihash_gethash(const ihash_table *t, ihash_key *key, const char *line, int32_t field)
+{
+    if (t == nullptr || key == nullptr || line == nullptr)
+        return;
+    const char *p = line;
+    for (int32_t n = 0; n < field; p++) {
+        if (*p == '\0')
+            return;
+        if (*p == '\t')
+            n++;
+    }
+    for (int i = 0; i < IHASH_KEY_CODES; i++) {
+        uint32_t used;
+        key->code[i] = ihash_charhash(t, p, &used);
+        p += used;
+    }
+}
+
+uint32_t ihash_hash2ulong(const ihash_key *key)
+{
+    return (uint32_t(key->code[0]) << 24) + (uint32_t(key->code[1]) << 16) +
+           (uint32_t(key->code[2]) << 8) + uint32_t(key->code[3]);
+}
+
+int hashcmp(const ihash_key *a, const ihash_key *b)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return std::memcmp(a->code, b->code, sizeof a->code);
+#else
+    for (int i = 0; i < IHASH_KEY_CODES; i++) {
+        uint32_t x = uint32_t(a->code[i]), y = uint32_t(b->code[i]);
+        for (int shift = 0; shift < 32; shift += 8) {
+            int d = int((x >> shift) & 0xff) - int((y >> shift) & 0xff);
+            if (d != 0)
+                return d;
+        }
+    }
+    return 0;
+#endif
+}

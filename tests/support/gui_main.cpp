@@ -1,0 +1,49 @@
+// main() for window tests: starts the toolkit without a main window, runs
+// the tests on the GUI thread, then shuts the toolkit down.
+#include "gui_test.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+namespace {
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+}
+
+void PumpEvents(int ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
+bool PumpUntil(const std::function<bool()> &done, int ms)
+{
+    wxStopWatch sw;
+    while (!done() && sw.Time() < ms) {
+        wxYield();
+        wxMilliSleep(2);
+    }
+    wxYield();
+    return done();
+}
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new TestApp);
+    if (!wxEntryStart(argc, argv)) {
+        fprintf(stderr, "window tests need a display (run them under xvfb-run)\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    wxInitAllImageHandlers();
+    int rc = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return rc;
+}
