@@ -1,0 +1,429 @@
+#include "striper.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ihash.h"
+
+const char kStripperUsage[] =
+    "Dictionary stripper/rebuilder\n"
+    "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\n"
+    "Usage:   stripper index_input  index_output  [dict_input  dict_output]\n"
+    "Example: stripper slovnik.sind slovnik-cs.ind slovnik.txt slovnik-cs.txt\n"
+    "         stripper slovnik.sind slovnik.ind\n";
+
+namespace {
+
+/* Characters 1 to 12 hold the four codes; the offset's tab is looked for after them. */
+const size_t kKeyChars = 12;
+
+std::string ErrnoText(int e)
+{
+    return e != 0 ? std::strerror(e) : "unknown error";
+}
+
+bool Fail(std::string *err, const std::string &message)
+{
+    if (err != nullptr)
+        *err = message;
+    return false;
+}
+
+bool FailErrno(std::string *err, const char *what, const std::string &name, int e)
+{
+    return Fail(err, std::string(what) + " " + name + ": " + ErrnoText(e));
+}
+
+/* Three characters taken as signed 8-bit values, digits or not. */
+int32_t GroupCode(const char *p)
+{
+    return (int8_t(p[0]) - 48) * 100 + (int8_t(p[1]) - 48) * 10 + (int8_t(p[2]) - 48);
+}
+
+bool IsCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+/* strtol's reading of p[0..len): white space, a sign, digits up to the
+** first non-digit; no number gives 0. Values far out of range saturate,
+** which is enough to tell they do not fit 32 bits. */
+int64_t ParseOffset(const char *p, size_t len)
+{
+    size_t i = 0;
+    while (i < len && IsCSpace(p[i]))
+        i++;
+    bool negative = false;
+    if (i < len && (p[i] == '+' || p[i] == '-'))
+        negative = p[i++] == '-';
+    const int64_t cap = int64_t(1) << 40;
+    int64_t v = 0;
+    for (; i < len && p[i] >= '0' && p[i] <= '9'; i++)
+        if (v < cap)
+            v = v * 10 + (p[i] - '0');
+    return negative ? -v : v;
+}
+
+struct FileCloser {
+    void operator()(FILE *fp) const { std::fclose(fp); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+struct IndexCloser {
+    void operator()(ihmem_index *ix) const { ihmem_close(ix); }
+};
+
+}  // namespace
+
+/* ---- StripperLoop ---- */
+
+StripperLoop::StripperLoop(ihmem_index *ix, std::string sourceName)
+    : ix_(ix), sourceName_(std::move(sourceName))
+{
+}
+
+StripperLoop::~StripperLoop()
+{
+    std::free(buf_);
+}
+
+bool StripperLoop::StartCopy(FILE *dictIn, std::string dictInName, FILE *dictOut,
+                             std::string dictOutName, std::string *err)
+{
+    dictIn_ = dictIn;
+    dictOut_ = dictOut;
+    dictInName_ = std::move(dictInName);
+    dictOutName_ = std::move(dictOutName);
+    if (fseeko(dictIn_, 0, SEEK_END) != 0)
+        return FailErrno(err, "cannot seek", dictInName_, errno);
+    off_t size = ftello(dictIn_);
+    if (size < 0)
+        return FailErrno(err, "cannot seek", dictInName_, errno);
+    dictInSize_ = size;
+    dictInPos_ = -1;
+    copy_ = true;
+    return true;
+}
+
+bool StripperLoop::Insert(uint32_t hash, uint32_t fpos, uint32_t line, std::string *err)
+{
+    bool grows = ix_->entries == nullptr || ix_->entries[ix_->last].hash != hash;
+    uint32_t before = ix_->entries == nullptr ? UINT32_MAX : ix_->last;
+    ihmem_insert(ix_, hash, fpos, line);
+    /* The library leaves the index unchanged when it gets no memory. */
+    if (grows && (ix_->entries == nullptr || ix_->last == before))
+        return Fail(err, "out of memory for the index of " + sourceName_);
+    return true;
+}
+
+bool StripperLoop::CopyLine(int64_t offset, std::string *err)
+{
+    /* Sorted dictionaries are read mostly in order: skip the seek then. */
+    if (offset != dictInPos_) {
+        if (fseeko(dictIn_, off_t(offset), SEEK_SET) != 0) {
+            dictInPos_ = -1;
+            return FailErrno(err, "cannot seek", dictInName_, errno);
+        }
+    }
+    errno = 0;
+    ssize_t n = getline(&buf_, &bufSize_, dictIn_);
+    if (n < 0) {
+        dictInPos_ = -1;
+        if (std::ferror(dictIn_))
+            return FailErrno(err, "cannot read", dictInName_, errno);
+        return Fail(err, "cannot read " + dictInName_ + ": it ended early (changed while read?)");
+    }
+    dictInPos_ = offset + n;
+
+    size_t len = size_t(n);
+    const char *tab1 = static_cast<const char *>(std::memchr(buf_, '\t', len));
+    if (tab1 == nullptr)
+        return true;
+    const char *rest = tab1 + 1;
+    size_t restLen = len - size_t(rest - buf_);
+    if (restLen > 0 && rest[0] == '\t')
+        return true;
+
+    /* A last line without its newline gets one, or the next copied line
+    ** would run into it and the index would count one line too many. */
+    bool needNewline = buf_[len - 1] != '\n';
+    if (std::fwrite(buf_, 1, len, dictOut_) != len ||
+        (needNewline && std::fputc('\n', dictOut_) == EOF))
+        return FailErrno(err, "cannot write", dictOutName_, errno);
+    bytesWritten_ += len + (needNewline ? 1 : 0);
+    linesWritten_ += 1;
+    return true;
+}
+
+bool StripperLoop::AddLine(const char *line, size_t len, std::string *err)
+{
+    sourceLines_++;
+    uint32_t hash = 0;
+    if (len > kKeyChars) {
+        ihash_key key{};
+        for (int i = 0; i < 4; i++)
+            key.code[i] = GroupCode(line + 3 * i);
+        hash = ihash_hash2ulong(&key);
+        if (!copy_)
+            lineCounter_++;
+    }
+
+    int64_t offset = 0;
+    if (len > kKeyChars) {
+        const void *tab = std::memchr(line + kKeyChars, '\t', len - kKeyChars);
+        if (tab != nullptr) {
+            const char *p = static_cast<const char *>(tab) + 1;
+            offset = ParseOffset(p, len - size_t(p - line));
+        }
+    }
+    const std::string where = sourceName_ + " line " + std::to_string(sourceLines_);
+
+    if (!copy_) {
+        if (offset < 0 || offset > int64_t(UINT32_MAX))
+            return Fail(err, where + ": offset " + std::to_string(offset) +
+                                 " does not fit a 32-bit file position");
+        return Insert(hash, uint32_t(offset), lineCounter_, err);
+    }
+
+    /* The entry points where this line starts in the output, whether it is
+    ** copied, left out or lies past the end of the input. */
+    uint64_t fpos = bytesWritten_;
+    uint64_t lineNo = linesWritten_;
+    if (fpos > UINT32_MAX || lineNo >= UINT32_MAX)
+        return Fail(err, dictOutName_ + " grows past what a 32-bit index can address (at " + where + ")");
+    if (offset < 0)
+        return Fail(err, where + ": negative offset " + std::to_string(offset));
+    if (offset < dictInSize_ && !CopyLine(offset, err))
+        return false;
+    return Insert(hash, uint32_t(fpos), uint32_t(lineNo), err);
+}
+
+bool StripperLoop::AddAll(FILE *sind, std::string *err)
+{
+    char *line = nullptr;
+    size_t cap = 0;
+    bool ok = true;
+    for (;;) {
+        errno = 0;
+        ssize_t n = getline(&line, &cap, sind);
+        if (n < 0) {
+            if (std::ferror(sind))
+                ok = FailErrno(err, "cannot read", sourceName_, errno);
+            break;
+        }
+        if (!AddLine(line, size_t(n), err)) {
+            ok = false;
+            break;
+        }
+    }
+    std::free(line);
+    return ok;
+}
+
+/* ---- StripperOutput ---- */
+
+StripperOutput::~StripperOutput()
+{
+    Discard();
+}
+
+bool StripperOutput::Open(const std::string &target, bool binary, std::string *err)
+{
+    Discard();
+    target_ = target;
+    const char *mode = binary ? "wb" : "w";
+    mode_t perms;
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return FailErrno(err, "cannot write", target, EISDIR);
+        if (!S_ISREG(st.st_mode)) {
+            /* A device or a pipe cannot be replaced by renaming. */
+            fp_ = std::fopen(target.c_str(), mode);
+            if (fp_ == nullptr)
+                return FailErrno(err, "cannot write", target, errno);
+            return true;
+        }
+        if (access(target.c_str(), W_OK) != 0)
+            return FailErrno(err, "cannot write", target, errno);
+        char *real = realpath(target.c_str(), nullptr);
+        if (real == nullptr)
+            return FailErrno(err, "cannot write", target, errno);
+        final_ = real;
+        std::free(real);
+        perms = st.st_mode & 07777;
+    } else if (errno == ENOENT) {
+        final_ = target;
+        mode_t mask = umask(0);
+        umask(mask);
+        perms = 0666 & ~mask;
+    } else {
+        return FailErrno(err, "cannot write", target, errno);
+    }
+
+    size_t slash = final_.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : final_.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? final_ : final_.substr(slash + 1);
+    std::string name = dir + "." + base + ".XXXXXX";
+    int fd = mkstemp(&name[0]);
+    if (fd < 0)
+        return FailErrno(err, "cannot write", target, errno);
+    temp_ = name;
+    if (fchmod(fd, perms) != 0 || (fp_ = fdopen(fd, mode)) == nullptr) {
+        int e = errno;
+        close(fd);
+        Discard();
+        return FailErrno(err, "cannot write", target, e);
+    }
+    return true;
+}
+
+bool StripperOutput::Finish(std::string *err)
+{
+    if (fp_ == nullptr)
+        return Fail(err, "cannot write " + target_ + ": not open");
+    FILE *fp = fp_;
+    fp_ = nullptr;
+    errno = 0;
+    bool ok = std::fflush(fp) == 0 && !std::ferror(fp);
+    int e = errno;
+    if (ok && !temp_.empty() && fsync(fileno(fp)) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (std::fclose(fp) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    return ok ? true : FailErrno(err, "cannot write", target_, e);
+}
+
+bool StripperOutput::Rename(std::string *err)
+{
+    if (temp_.empty())
+        return true;
+    if (std::rename(temp_.c_str(), final_.c_str()) != 0)
+        return FailErrno(err, "cannot replace", target_, errno);
+    temp_.clear();
+    return true;
+}
+
+void StripperOutput::Discard()
+{
+    if (fp_ != nullptr) {
+        std::fclose(fp_);
+        fp_ = nullptr;
+    }
+    if (!temp_.empty()) {
+        unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+/* ---- Runs ---- */
+
+bool StripperSaveIndex(const ihmem_index *ix, FILE *fp, const std::string &name, std::string *err)
+{
+    if (ix->entries == nullptr)
+        return Fail(err, "no index to write to " + name);
+    errno = 0;
+    ihmem_save(ix, fp);
+    if (std::ferror(fp))
+        return FailErrno(err, "cannot write", name, errno);
+    return true;
+}
+
+int StripperRun(const StripperArgs &args, std::string *err)
+{
+    bool copy = !args.dictInput.empty() || !args.dictOutput.empty();
+    if (args.indexInput.empty() || args.indexOutput.empty() ||
+        (copy && (args.dictInput.empty() || args.dictOutput.empty()))) {
+        Fail(err, "wrong arguments");
+        return STRIPPER_USAGE;
+    }
+
+    /* Inputs first, so that a missing one leaves no output behind. */
+    FilePtr sind(std::fopen(args.indexInput.c_str(), "r"));
+    if (!sind) {
+        FailErrno(err, "cannot open", args.indexInput, errno);
+        return STRIPPER_CANNOT_OPEN;
+    }
+    FilePtr dictIn;
+    if (copy) {
+        dictIn.reset(std::fopen(args.dictInput.c_str(), "r"));
+        if (!dictIn) {
+            FailErrno(err, "cannot open", args.dictInput, errno);
+            return STRIPPER_CANNOT_OPEN;
+        }
+    }
+    StripperOutput indexOut, dictOut;
+    if (!indexOut.Open(args.indexOutput, true, err))
+        return STRIPPER_CANNOT_OPEN;
+    if (copy && !dictOut.Open(args.dictOutput, false, err))
+        return STRIPPER_CANNOT_OPEN;
+
+    ihmem_index ix;
+    ihmem_init(&ix);
+    std::unique_ptr<ihmem_index, IndexCloser> ixGuard(&ix);
+
+    StripperLoop loop(&ix, args.indexInput);
+    if (copy && !loop.StartCopy(dictIn.get(), args.dictInput, dictOut.file(), args.dictOutput, err))
+        return STRIPPER_FAILED;
+    if (!loop.AddAll(sind.get(), err))
+        return STRIPPER_FAILED;
+    if (loop.sourceLines() == 0) {
+        Fail(err, args.indexInput + " holds no line: no index written");
+        return STRIPPER_FAILED;
+    }
+    if (!StripperSaveIndex(&ix, indexOut.file(), args.indexOutput, err) || !indexOut.Finish(err) ||
+        (copy && !dictOut.Finish(err)))
+        return STRIPPER_FAILED;
+
+    /* The text first: an index is never left pointing into an old text. */
+    if ((copy && !dictOut.Rename(err)) || !indexOut.Rename(err))
+        return STRIPPER_FAILED;
+    return STRIPPER_OK;
+}
+
+int StripperMain(int argc, char **argv)
+{
+    int args = argc - 1;
+    if (args < 2 || args == 3) {
+        std::fputs(kStripperUsage, stderr);
+        return STRIPPER_USAGE;
+    }
+    /* Past the file size limit, a write should fail and be reported, and
+    ** the temporary files removed, rather than the process be killed. */
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    /* An empty name cannot be opened; without this check it would turn a
+    ** copy run into an index-only one. */
+    if (args >= 4 && (argv[3][0] == '\0' || argv[4][0] == '\0')) {
+        std::fputs(kStripperUsage, stderr);
+        return STRIPPER_CANNOT_OPEN;
+    }
+
+    StripperArgs a;
+    a.indexInput = argv[1];
+    a.indexOutput = argv[2];
+    if (args >= 4) {
+        a.dictInput = argv[3];
+        a.dictOutput = argv[4];
+    }
+    std::string err;
+    int status = StripperRun(a, &err);
+    if (status == STRIPPER_USAGE)
+        status = STRIPPER_CANNOT_OPEN;
+    if (status == STRIPPER_CANNOT_OPEN)
+        std::fputs(kStripperUsage, stderr);
+    else if (status != STRIPPER_OK)
+        std::fprintf(stderr, "stripper: %s\n", err.c_str());
+    return status;
+}
