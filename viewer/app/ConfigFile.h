@@ -1,0 +1,100 @@
+// "Quillo.ini" and the recode file, read into plain values. Nothing here
+// needs a window, so every rule of the formats can be tested (and fed with
+// garbage) on its own; QuilloPanel::LoadConfiguration applies the result.
+#ifndef QUILLO_CONFIG_FILE_H
+#define QUILLO_CONFIG_FILE_H
+
+#include "DictionaryDescriptor.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One [Settings] line that the window acts on, in file order.
+struct ConfigSetting {
+    enum class Kind {
+        Geometry,        // numbers: x, y, width, height, column (as written)
+        DrawGrid,        // numbers[0]: grid lines on when non-zero
+        GridColour,      // COLORGRID
+        EvenBackground,  // COLOREVBG
+        EvenText,        // COLOREVFG
+        OddBackground,   // COLORODBG
+        OddText,         // COLORODFG
+    };
+    Kind kind;
+    std::array<int32_t, 5> numbers{};  // missing numbers are 0
+    bool relative = false;             // colours: numbers are offsets to a base colour
+
+    // Whether a relative colour of this kind is based on the panel's
+    // background colour (the keys with a "B") rather than its foreground.
+    bool BasedOnBackground() const
+    {
+        return kind == Kind::EvenBackground || kind == Kind::OddBackground;
+    }
+};
+
+struct ConfigFile {
+    static constexpr size_t kMaxDictionaries = 10;
+
+    std::vector<DictionaryDescriptor> dictionaries;  // at most kMaxDictionaries, button order
+    bool recodeSelected = false;  // a [Recode] line of the variant matched
+    std::string recodePath;       // "./lang/" + name + ".rec" of the last matching line
+    std::vector<ConfigSetting> settings;
+    std::string defaultCharset;  // [Settings] ENCODING, already given to dictionaries without one
+};
+
+// Parses the bytes of "Quillo.ini". windowsVariant selects the [Recode] keys
+// WIN/WINDOWS and keeps a carriage return before a line feed as part of the
+// line; otherwise the keys are UNX/UNIX and CR LF counts as one line end.
+// Never fails: what does not fit the format is ignored.
+ConfigFile ParseConfig(const std::string &text, bool windowsVariant);
+
+// Reads at most maxBytes of a file into *text. False when it cannot be opened.
+constexpr size_t kMaxConfigBytes = 16u << 20;
+bool ReadFileBytes(const std::string &path, std::string *text, size_t maxBytes = kMaxConfigBytes);
+
+// Reads numbers as strtol does with base 10 (leading white space, a sign,
+// digits, stop at anything else, 0 without digits), limited to 32 bits.
+int32_t ReadNumber(const std::string &text);
+
+// Fills numbers from a comma-separated list; a missing number is 0.
+template <size_t N>
+std::array<int32_t, N> ReadNumberList(const std::string &text)
+{
+    std::array<int32_t, N> numbers{};
+    std::string rest = text;
+    for (size_t i = 0; i < N; i++) {
+        numbers[i] = ReadNumber(rest);
+        size_t comma = rest.find(',');
+        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    }
+    return numbers;
+}
+
+struct Geometry {
+    int32_t x, y, width, height, column;
+};
+
+// Corrects a GEOMETRY line's numbers against a screen of screenWidth x
+// screenHeight pixels; each rule sees the values corrected before it.
+Geometry CorrectGeometry(const std::array<int32_t, 5> &numbers, int32_t screenWidth,
+                         int32_t screenHeight);
+
+struct Rgb {
+    int32_t red, green, blue;
+    bool operator==(const Rgb &o) const { return red == o.red && green == o.green && blue == o.blue; }
+};
+
+// The colour of a colour setting: its numbers, or base plus its numbers when
+// relative, each component clamped to 0..255.
+Rgb ResolveColour(const ConfigSetting &setting, Rgb base);
+
+// Parses a recode file: pair i is (byte i of line 1, byte i of line 2), as
+// many pairs as the shorter line has characters before its line end, at most
+// capacity. Fewer than two lines give no pairs.
+std::vector<std::pair<char, char>> ParseRecode(const std::string &text, size_t capacity);
+
+#endif
