@@ -1,0 +1,5 @@
+#include "QuilloPanel.h"
+
+void QuilloPanel::LoadConfiguration(bool)
+{
+}

@@ -1,0 +1,3 @@
+#include "QuilloApp.h"
+
+wxIMPLEMENT_APP(QuilloApp);

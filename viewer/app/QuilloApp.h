@@ -1,0 +1,23 @@
+// The application object and the start-up that builds the one window.
+#ifndef QUILLO_QUILLO_APP_H
+#define QUILLO_QUILLO_APP_H
+
+#include <wx/app.h>
+
+class wxFrame;
+
+class QuilloApp : public wxApp {
+public:
+    ~QuilloApp() override;
+    bool OnInit() override;
+};
+
+extern const char kQuilloTitle[];  // "Quillo - v.0.2"
+
+// Start-up short of showing the frame: makes programPath's directory the
+// working directory, creates the frame with its icon and the panel, and reads
+// the configuration. Returns the frame, or null when the frame or its panel
+// could not be made.
+wxFrame *QuilloCreateMainFrame(const wxString &programPath);
+
+#endif

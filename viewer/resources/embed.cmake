@@ -1,0 +1,21 @@
+# cmake -DOUT=file.cpp -DINPUTS="a.png;b.png" -P embed.cmake
+# Writes OUT with each input's bytes as an array, in the order given, and a
+# table of them: the pictures travel inside the executable.
+set(body "// Generated from the icon pictures by embed.cmake; do not edit.\n#include \"QuilloIcon.h\"\n\n")
+set(entries "")
+set(i 0)
+foreach(input IN LISTS INPUTS)
+  file(READ "${input}" hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n    " bytes "${bytes}")
+  string(APPEND body "static const unsigned char picture${i}[${size}] = {\n    ${bytes}\n};\n")
+  string(APPEND entries "    {picture${i}, sizeof picture${i}},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+string(APPEND body "\nconst EmbeddedPicture kQuilloIconPictures[] = {\n${entries}};\n")
+string(APPEND body "const size_t kQuilloIconPictureCount = ${i};\n")
+file(WRITE "${OUT}.tmp" "${body}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")

@@ -1,0 +1,5 @@
+#include "QuilloPanel.h"
+
+void QuilloPanel::HandleCommand(int32_t)
+{
+}

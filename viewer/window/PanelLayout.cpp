@@ -1,0 +1,58 @@
+#include "PanelLayout.h"
+
+namespace {
+const int kMargin = 5;
+const int kBarHeight = 30;     // top bar without a logo, and the bottom strip
+const int kButtonSlot = 30;    // each dictionary button is centred in one
+const int kScrollBarRoom = 20;
+}
+
+PanelLayout ComputePanelLayout(const PanelLayoutInput &in)
+{
+    const int w = in.client.x;
+    const int h = in.client.y;
+    int left = kMargin;
+    int right = w - kMargin;
+    int bar = kBarHeight;
+    const int bottom = h - kBarHeight - kMargin;
+    PanelLayout out;
+
+    if (in.logo) {
+        out.logo = wxRect(w - in.logo->x, 0, in.logo->x, in.logo->y);
+        right = w - kMargin - in.logo->x;
+        bar = in.logo->y;
+    }
+    if (in.searchLabel) {
+        const wxSize s = *in.searchLabel;
+        out.searchLabel = wxRect(kMargin, (bar - s.y) / 2, s.x, s.y);
+        left = s.x + 2 * kMargin;
+    }
+    if (in.searchBox)
+        out.searchBox = wxRect(left, (bar - in.searchBox->y) / 2, right - left, in.searchBox->y);
+    if (in.nameLabel) {
+        const wxSize s = *in.nameLabel;
+        out.nameLabel = wxRect(kMargin, bottom + kMargin + (kBarHeight - s.y) / 2, s.x, s.y);
+    }
+    for (int i = 0; i < in.dictionaryCount && i < static_cast<int>(in.buttons.size()); ++i) {
+        const wxSize s = in.buttons[i];
+        out.buttons.emplace_back(w - (in.dictionaryCount - i) * kButtonSlot + (kButtonSlot - s.x) / 2,
+                                 bottom + kMargin, s.x, s.y);
+    }
+    bar += kMargin;
+    if (in.hasGrid)
+        out.grid = wxRect(kMargin, bar, w - 2 * kMargin, bottom - bar);
+    return out;
+}
+
+int SecondColumnWidth(int gridWidth, int col0)
+{
+    return gridWidth - col0 - kScrollBarRoom;
+}
+
+std::optional<int> DraggedFirstColumnWidth(int clientWidth, int x)
+{
+    const int gw = clientWidth - 2 * kMargin;
+    if (x > 10 && x < gw - 30)
+        return x;
+    return std::nullopt;
+}

@@ -1,0 +1,81 @@
+// The panel that fills the main frame and carries the whole window: the
+// search box, the grid over the current dictionary and the picture buttons.
+#ifndef QUILLO_QUILLO_PANEL_H
+#define QUILLO_QUILLO_PANEL_H
+
+#include "DictionaryDescriptor.h"
+
+#include <cstdint>
+#include <memory>
+
+#include <wx/bitmap.h>
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+class BigGridTable;
+class QuilloBitmap;
+class QuilloTextCtrl;
+class wxGrid;
+class wxGridSizeEvent;
+class wxStaticText;
+
+class QuilloPanel : public wxPanel {
+public:
+    static constexpr int kMaxDictionaries = 10;
+    static constexpr wxWindowID kLogoId = 100;             // logo button and the About command
+    static constexpr wxWindowID kFirstDictionaryId = 101;  // button of dictionary i is 101 + i
+    static constexpr int kTimerDelayMs = 100;              // the one-shot timer after a switch
+
+    QuilloPanel(wxWindow *parent, wxWindowID id);
+    ~QuilloPanel() override;
+
+    // Reads "Quillo.ini" from the working directory (Configuration.cpp).
+    void LoadConfiguration(bool windowsVariant);
+    // The About box (100) or a dictionary switch (101 + i); other ids are
+    // ignored (Commands.cpp).
+    void HandleCommand(int32_t id);
+    // Looks up the search box's text and brings its row to the top of the
+    // grid. Every call searches; forced is accepted for the callers' sake.
+    void SearchWord(bool forced);
+    // Moves the top row by delta; a move past either end is dropped whole.
+    void ScrollRows(int32_t delta);
+    // Scrolls the grid so that row's top edge is at the top of the visible
+    // area, in the grid's scroll steps and within its range.
+    void ScrollRowToTop(int32_t row);
+
+    wxGrid *grid;                                     // the dictionary rows
+    std::unique_ptr<BigGridTable> table;              // behind grid; lives as long as the panel
+    QuilloTextCtrl *searchBox;                        // the search box
+    wxStaticText *searchLabel;                        // "Search:"
+    wxStaticText *nameLabel;                          // the current dictionary's name
+    QuilloBitmap *dictionaryButtons[kMaxDictionaries];  // button i has id 101 + i
+    QuilloBitmap *logoButton;                         // id 100; null without a logo picture
+    DictionaryDescriptor dictionaries[kMaxDictionaries];  // in the order of their buttons
+    int32_t dictionaryCount;                          // entries in use, 0 to 10
+    int32_t currentDictionary;                        // selected dictionary, -1 for none
+    int32_t topRow;                                   // the row shown at the top of the grid
+    wxTimer timer;                                    // one-shot, restarted by every switch
+    int32_t pendingResize;                            // non-zero while a frame size waits
+    int32_t pendingWidth;                             // that frame size
+    int32_t pendingHeight;
+
+    // Shared by the picture buttons, which only point at them.
+    wxBitmap logoPicture;
+    wxBitmap buttonOnPicture;
+    wxBitmap buttonOffPicture;
+
+private:
+    void LayoutChildren();
+    void AutoSizeRows(int32_t from, int32_t to);
+
+    void OnSize(wxSizeEvent &event);
+    void OnPanelClick(wxMouseEvent &event);
+    void OnPanelClick(wxCommandEvent &event);
+    void OnColumnSize(wxGridSizeEvent &event);
+    void OnTimer(wxTimerEvent &event);
+    void ShowOldAbout(int id);
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+#endif

@@ -1,0 +1,84 @@
+#include "QuilloTextCtrl.h"
+
+#include "QuilloPanel.h"
+
+namespace {
+const int32_t kLineStep = 1;
+const int32_t kPageStep = 10;
+}
+
+wxBEGIN_EVENT_TABLE(QuilloTextCtrl, wxTextCtrl)
+    EVT_CHAR(QuilloTextCtrl::OnChar)
+    EVT_TEXT(wxID_ANY, QuilloTextCtrl::OnTextChange)
+    EVT_TEXT_ENTER(wxID_ANY, QuilloTextCtrl::OnTextChange)
+wxEND_EVENT_TABLE()
+
+QuilloTextCtrl::QuilloTextCtrl(wxWindow *parent, const wxPoint &pos)
+    : wxTextCtrl(parent, wxID_ANY, wxEmptyString, pos, wxDefaultSize, wxTE_PROCESS_ENTER)
+{
+}
+
+QuilloTextCtrl::~QuilloTextCtrl() = default;
+
+void QuilloTextCtrl::OnChar(wxKeyEvent &event)
+{
+    auto *panel = dynamic_cast<QuilloPanel *>(GetParent());
+    if (!panel) {
+        event.Skip();
+        return;
+    }
+    switch (event.GetKeyCode()) {
+    case WXK_UP:
+        panel->ScrollRows(-kLineStep);
+        return;
+    case WXK_DOWN:
+        panel->ScrollRows(kLineStep);
+        return;
+    case WXK_PAGEUP:
+        panel->ScrollRows(-kPageStep);
+        return;
+    case WXK_PAGEDOWN:
+        panel->ScrollRows(kPageStep);
+        return;
+    case WXK_LEFT:
+        if (event.AltDown()) {
+            if (panel->currentDictionary >= 1)
+                panel->HandleCommand(QuilloPanel::kFirstDictionaryId + panel->currentDictionary - 1);
+            return;
+        }
+        break;
+    case WXK_RIGHT:
+        if (event.AltDown()) {
+            panel->HandleCommand(QuilloPanel::kFirstDictionaryId + panel->currentDictionary + 1);
+            return;
+        }
+        break;
+    case WXK_DELETE:
+        if (GetInsertionPoint() == GetLastPosition()) {
+            Clear();
+            CheckText(true);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    CheckText(false);
+    event.Skip();
+}
+
+void QuilloTextCtrl::CheckText(bool forced)
+{
+    const wxString text = GetValue();
+    if (!forced && text == lastText)
+        return;
+    lastText = text;
+    if (auto *panel = dynamic_cast<QuilloPanel *>(GetParent()))
+        panel->SearchWord(forced);
+}
+
+void QuilloTextCtrl::OnTextChange(wxCommandEvent &event)
+{
+    event.Skip();
+    CheckText(true);
+}

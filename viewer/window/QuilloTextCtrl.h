@@ -1,0 +1,27 @@
+// The search box: every change of its text searches at once, and the arrow
+// and page keys move the grid's top row without leaving the box.
+#ifndef QUILLO_QUILLO_TEXT_CTRL_H
+#define QUILLO_QUILLO_TEXT_CTRL_H
+
+#include <wx/textctrl.h>
+
+class QuilloTextCtrl : public wxTextCtrl {
+public:
+    // The parent must be the search panel, which the box drives.
+    QuilloTextCtrl(wxWindow *parent, const wxPoint &pos);
+    ~QuilloTextCtrl() override;
+
+    // Hands the text to the panel's search unless it is the text handed on
+    // last and forced is false.
+    void CheckText(bool forced);
+
+    wxString lastText;  // the text last handed on for a search
+
+private:
+    void OnChar(wxKeyEvent &event);
+    void OnTextChange(wxCommandEvent &event);
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+#endif
