@@ -63,6 +63,7 @@ public:
     wxBitmap logoPicture;
     wxBitmap buttonOnPicture;
     wxBitmap buttonOffPicture;
+    wxBitmap dictionaryPictures[kMaxDictionaries];  // button i's own picture, from the configuration
 
 private:
     void LayoutChildren();
