@@ -1,0 +1,303 @@
+// The stripper core, called directly: index bytes, copy mode, failures.
+#include "striper.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "stripper_test_util.h"
+
+using namespace stripper_test;
+
+namespace {
+
+const uint32_t kNone = UINT32_MAX;  // line of entries before the first keyed line
+
+// A dictionary text and where its lines start.
+struct Dict {
+    std::vector<std::string> lines;
+    std::string Text() const
+    {
+        std::string t;
+        for (const auto &l : lines)
+            t += l;
+        return t;
+    }
+    size_t At(size_t i) const
+    {
+        size_t pos = 0;
+        for (size_t k = 0; k < i; k++)
+            pos += lines[k].size();
+        return pos;
+    }
+};
+
+// Line 1 has an empty second field before a third and line 2 no tab: both
+// are left out. Line 3 has one tab and is kept; line 5 has no newline.
+const Dict kDict{{
+    "alfa\tA\n",
+    "beta\t\tnote\n",
+    "gama\n",
+    "delta\t\n",
+    "eps%s%n\t100%d%%\n",
+    "zeta\tZ",
+}};
+
+std::string Ref(const std::string &key, size_t offset)
+{
+    return key + "\t" + std::to_string(offset) + "\n";
+}
+
+class StripperCore : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    int RunIndexOnly(const std::string &sind, std::string *err)
+    {
+        WriteFile(dir / "in.sind", sind);
+        return StripperRun({dir / "in.sind", dir / "out.ind", "", ""}, err);
+    }
+    int RunCopy(const std::string &sind, const std::string &text, std::string *err)
+    {
+        WriteFile(dir / "in.sind", sind);
+        WriteFile(dir / "in.txt", text);
+        return StripperRun({dir / "in.sind", dir / "out.ind", dir / "in.txt", dir / "out.txt"}, err);
+    }
+};
+
+TEST_F(StripperCore, OneEntryIndexHasTheExactLayout)
+{
+    std::string err;
+    ASSERT_EQ(RunIndexOnly("001002003004\n", &err), STRIPPER_OK) << err;
+    const unsigned char expected[] = {0, 0, 0, 0, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(ReadFile(dir / "out.ind"), std::string(reinterpret_cast<const char *>(expected), 16));
+}
+
+struct IndexCase {
+    const char *name;
+    std::string sind;
+    std::vector<Entry> entries;
+};
+
+TEST_F(StripperCore, IndexOnlyEntries)
+{
+    const uint32_t h = 16909060;  // codes 1, 2, 3, 4
+    const uint32_t h2 = Hash(2, 0, 0, 0);
+    const IndexCase cases[] = {
+        {"thirteen characters are keyed", "001002003004\n", {{h, 0, 0}}},
+        {"characters before the tab are ignored", "001002003004567890\t1234\n", {{h, 1234, 0}}},
+        {"equal first twelve characters give one entry",
+         "001002003004aaa\t5\n001002003004bbb\t9\n002000000000\t11\n", {{h, 5, 0}, {h2, 11, 2}}},
+        {"last line without newline", "001002003004\t7\n002000000000\t9", {{h, 7, 0}, {h2, 9, 1}}},
+        {"twelve characters at the end are not keyed", "001002003004", {{0, 0, kNone}}},
+        {"short lines before the first keyed line", "\nabc\n001002003004\t3\n",
+         {{0, 0, kNone}, {h, 3, 0}}},
+        {"a short line keeps the counter", "001002003004\t3\n\n002000000000\t8\n",
+         {{h, 3, 0}, {0, 0, 0}, {h2, 8, 1}}},
+        // "0\t2" gives 0 * 100 + (9 - 48) * 10 + 2 = -388.
+        {"a tab among the first twelve is a code character", "0010\t2003004\t77\n",
+         {{(1u << 24) + uint32_t(-388) * 65536u + (3u << 8) + 4u, 77, 0}}},
+        {"offset read like strtol", "001002003004\t  +42xyz\n002000000000\tabc\n",
+         {{h, 42, 0}, {h2, 0, 1}}},
+        // Characters are signed: 0xE9 is -23, so the last code is -71 and
+        // borrows from the codes above it.
+        {"non-digits are signed characters", "000000000\x30\x30\xe9\n", {{uint32_t(-71), 0, 0}}},
+        {"largest offset", "001002003004\t4294967295\n", {{h, 4294967295u, 0}}},
+        {"line of any length", Key(1, 2, 3, 4) + std::string(3000, 'x') + "\t" + std::string(2000, ' ') + "99\n",
+         {{h, 99, 0}}},
+    };
+    for (const IndexCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string err;
+        ASSERT_EQ(RunIndexOnly(c.sind, &err), STRIPPER_OK) << err;
+        std::string bytes = ReadFile(dir / "out.ind");
+        EXPECT_EQ(ParseInd(bytes), c.entries);
+        EXPECT_EQ(bytes, IndBytes(c.entries));
+    }
+}
+
+struct CopyCase {
+    const char *name;
+    std::string sind;
+    std::string text;                                 // the stripped dictionary
+    std::vector<std::pair<uint32_t, uint32_t>> keys;  // hash and line of each entry
+};
+
+TEST_F(StripperCore, CopyModeNumbersLinesOfTheWrittenText)
+{
+    const Dict &d = kDict;
+    const uint32_t h1 = Hash(1, 0, 0, 0), h2 = Hash(2, 0, 0, 0), h3 = Hash(3, 0, 0, 0),
+                   h4 = Hash(4, 0, 0, 0), h5 = Hash(5, 0, 0, 0);
+    const std::string k1 = Key(1, 0, 0, 0), k2 = Key(2, 0, 0, 0), k3 = Key(3, 0, 0, 0),
+                      k4 = Key(4, 0, 0, 0), k5 = Key(5, 0, 0, 0);
+    const size_t size = d.Text().size();
+    const CopyCase cases[] = {
+        {"left-out lines take the next written line",
+         Ref(k1, d.At(3)) + Ref(k2, d.At(1)) + Ref(k3, d.At(0)) + Ref(k4, d.At(2)) + Ref(k5, d.At(4)),
+         d.lines[3] + d.lines[0] + d.lines[4], {{h1, 0}, {h2, 1}, {h3, 1}, {h4, 2}, {h5, 2}}},
+        {"equal keys give one entry and both lines", Ref(k1, d.At(0)) + Ref(k1, d.At(3)),
+         d.lines[0] + d.lines[3], {{h1, 0}}},
+        {"offsets at or past the end take the write position",
+         Ref(k1, d.At(0)) + Ref(k2, size) + Ref(k3, size + 100) + Ref(k4, d.At(3)),
+         d.lines[0] + d.lines[3], {{h1, 0}, {h2, 1}, {h3, 1}, {h4, 1}}},
+        {"a short line copies the first line", "\n" + Ref(k1, d.At(3)), d.lines[0] + d.lines[3],
+         {{0, 0}, {h1, 1}}},
+        {"a line referred to twice is written twice", Ref(k1, d.At(0)) + Ref(k2, d.At(0)),
+         d.lines[0] + d.lines[0], {{h1, 0}, {h2, 1}}},
+        {"a last line without newline gets one", Ref(k1, d.At(5)) + Ref(k2, d.At(0)),
+         d.lines[5] + "\n" + d.lines[0], {{h1, 0}, {h2, 1}}},
+        {"percent signs are copied verbatim", Ref(k1, d.At(4)), d.lines[4], {{h1, 0}}},
+        {"last source line without newline", Ref(k1, d.At(0)) + k2 + "\t" + std::to_string(d.At(3)),
+         d.lines[0] + d.lines[3], {{h1, 0}, {h2, 1}}},
+    };
+    for (const CopyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string err;
+        ASSERT_EQ(RunCopy(c.sind, d.Text(), &err), STRIPPER_OK) << err;
+        std::string text = ReadFile(dir / "out.txt");
+        EXPECT_EQ(text, c.text);
+        std::vector<Entry> entries = ParseInd(ReadFile(dir / "out.ind"));
+        ASSERT_EQ(entries.size(), c.keys.size());
+        for (size_t i = 0; i < entries.size(); i++) {
+            EXPECT_EQ(entries[i].hash, c.keys[i].first) << "entry " << i;
+            EXPECT_EQ(entries[i].line, c.keys[i].second) << "entry " << i;
+        }
+        ExpectEntriesPointIntoText(entries, text);
+    }
+}
+
+TEST_F(StripperCore, LongDictionaryLinesAreCopiedWhole)
+{
+    std::string longLine = "long\t" + std::string(5000, 'y') + "\n";
+    std::string text = "a\tb\n" + longLine + "c\td\n";
+    std::string sind = Ref(Key(1, 0, 0, 0), 4) + Ref(Key(2, 0, 0, 0), 0) + Ref(Key(3, 0, 0, 0), 4 + longLine.size());
+    std::string err;
+    ASSERT_EQ(RunCopy(sind, text, &err), STRIPPER_OK) << err;
+    EXPECT_EQ(ReadFile(dir / "out.txt"), longLine + "a\tb\n" + "c\td\n");
+    EXPECT_EQ(ParseInd(ReadFile(dir / "out.ind")),
+              (std::vector<Entry>{{Hash(1, 0, 0, 0), 0, 0},
+                                  {Hash(2, 0, 0, 0), uint32_t(longLine.size()), 1},
+                                  {Hash(3, 0, 0, 0), uint32_t(longLine.size() + 4), 2}}));
+}
+
+struct FailCase {
+    const char *name;
+    std::string sind;
+    bool copy;
+    std::string message;  // after the folder's name
+};
+
+// Failed runs keep the earlier outputs and leave no temporary file.
+TEST_F(StripperCore, FailedRunsKeepEarlierOutputs)
+{
+    const std::string k = Key(1, 0, 0, 0);
+    const FailCase cases[] = {
+        {"empty source index", "", false, "/in.sind holds no line: no index written"},
+        {"empty source index, copy mode", "", true, "/in.sind holds no line: no index written"},
+        {"offset past 32 bits", k + "\t4294967296\n", false,
+         "/in.sind line 1: offset 4294967296 does not fit a 32-bit file position"},
+        {"negative offset", k + "\t0\n" + k + "\t-1\n", false,
+         "/in.sind line 2: offset -1 does not fit a 32-bit file position"},
+        {"negative offset, copy mode", k + "\t-5\n", true, "/in.sind line 1: negative offset -5"},
+    };
+    for (const FailCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir / "in.sind", c.sind);
+        WriteFile(dir / "in.txt", kDict.Text());
+        WriteFile(dir / "out.ind", "old index");
+        WriteFile(dir / "out.txt", "old text");
+        std::vector<std::string> before = dir.Names();
+        std::string err;
+        int status = c.copy ? RunCopy(c.sind, kDict.Text(), &err) : RunIndexOnly(c.sind, &err);
+        EXPECT_EQ(status, STRIPPER_FAILED);
+        EXPECT_EQ(err, dir.path() + c.message);
+        EXPECT_EQ(ReadFile(dir / "out.ind"), "old index");
+        EXPECT_EQ(ReadFile(dir / "out.txt"), "old text");
+        EXPECT_EQ(dir.Names(), before);
+    }
+}
+
+TEST_F(StripperCore, ReadErrorNamesTheFile)
+{
+    ASSERT_EQ(mkdir((dir / "folder.sind").c_str(), 0755), 0);
+    std::string err;
+    EXPECT_EQ(StripperRun({dir / "folder.sind", dir / "out.ind", "", ""}, &err), STRIPPER_FAILED);
+    EXPECT_EQ(err, "cannot read " + (dir / "folder.sind") + ": Is a directory");
+    EXPECT_FALSE(Exists(dir / "out.ind"));
+}
+
+TEST_F(StripperCore, MissingInputsCreateNoOutput)
+{
+    WriteFile(dir / "in.sind", "001002003004\n");
+    struct {
+        StripperArgs args;
+        std::string message;
+    } cases[] = {
+        {{dir / "none.sind", dir / "out.ind", "", ""}, "cannot open " + (dir / "none.sind")},
+        {{dir / "in.sind", dir / "out.ind", dir / "none.txt", dir / "out.txt"}, "cannot open " + (dir / "none.txt")},
+        {{dir / "in.sind", dir / "no/out.ind", "", ""}, "cannot write " + (dir / "no/out.ind")},
+    };
+    for (const auto &c : cases) {
+        std::string err;
+        EXPECT_EQ(StripperRun(c.args, &err), STRIPPER_CANNOT_OPEN);
+        EXPECT_EQ(err, c.message + ": No such file or directory");
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.sind"});
+    }
+}
+
+// Outputs replace their targets by renaming, so they may name an input.
+TEST_F(StripperCore, OutputsMayNameTheInputs)
+{
+    WriteFile(dir / "d.txt", kDict.Text());
+    WriteFile(dir / "d.sind", Ref(Key(1, 0, 0, 0), kDict.At(3)) + Ref(Key(2, 0, 0, 0), kDict.At(0)));
+    ASSERT_EQ(chmod((dir / "d.txt").c_str(), 0640), 0);
+    std::string err;
+    ASSERT_EQ(StripperRun({dir / "d.sind", dir / "d.sind", dir / "d.txt", dir / "d.txt"}, &err), STRIPPER_OK)
+        << err;
+    EXPECT_EQ(ReadFile(dir / "d.txt"), kDict.lines[3] + kDict.lines[0]);
+    EXPECT_EQ(ParseInd(ReadFile(dir / "d.sind")),
+              (std::vector<Entry>{{Hash(1, 0, 0, 0), 0, 0}, {Hash(2, 0, 0, 0), 7, 1}}));
+    struct stat st;
+    ASSERT_EQ(stat((dir / "d.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"d.sind", "d.txt"}));
+}
+
+// The loop on streams the caller opened: errors name the caller's files.
+TEST_F(StripperCore, LoopReportsSeekAndWriteErrors)
+{
+    ihmem_index ix;
+    ihmem_init(&ix);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    FILE *pipeIn = fdopen(fds[0], "r");
+    FILE *out = std::fopen((dir / "out.txt").c_str(), "w");
+    std::string err;
+    {
+        StripperLoop loop(&ix, "src");
+        EXPECT_FALSE(loop.StartCopy(pipeIn, "pipe.txt", out, "out.txt", &err));
+        EXPECT_EQ(err, "cannot seek pipe.txt: Illegal seek");
+    }
+    std::fclose(pipeIn);
+    close(fds[1]);
+    std::fclose(out);
+
+    // An output that cannot be written to, like a closed one.
+    WriteFile(dir / "in.txt", kDict.Text());
+    FILE *in = std::fopen((dir / "in.txt").c_str(), "r");
+    FILE *readOnly = std::fopen((dir / "in.txt").c_str(), "r");
+    setvbuf(readOnly, nullptr, _IONBF, 0);
+    {
+        StripperLoop loop(&ix, "src");
+        ASSERT_TRUE(loop.StartCopy(in, "in.txt", readOnly, "ro.txt", &err)) << err;
+        std::string line = Ref(Key(1, 0, 0, 0), 0);
+        EXPECT_FALSE(loop.AddLine(line.data(), line.size(), &err));
+        EXPECT_EQ(err, "cannot write ro.txt: Bad file descriptor");
+    }
+    std::fclose(in);
+    std::fclose(readOnly);
+    ihmem_close(&ix);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The stripper executable as a black box: arguments, standard error and
+// output, exit status, files.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "stripper_test_util.h"
+
+using namespace stripper_test;
+
+namespace {
+
+const char kUsage[] =
+    "Dictionary stripper/rebuilder\n"
+    "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\n"
+    "Usage:   stripper index_input  index_output  [dict_input  dict_output]\n"
+    "Example: stripper slovnik.sind slovnik-cs.ind slovnik.txt slovnik-cs.txt\n"
+    "         stripper slovnik.sind slovnik.ind\n";
+
+struct Result {
+    int status = -1;  // exit status, or -1 when killed by a signal
+    std::string out, err;
+};
+
+// Runs the stripper in folder cwd, optionally under a file size limit with
+// SIGXFSZ left at its default, which would kill a writer that ignores it.
+Result RunStripper(const std::vector<std::string> &args, const std::string &cwd,
+                   rlim_t fileSizeLimit = RLIM_INFINITY)
+{
+    TempDir capture;
+    std::string outPath = capture / "stdout", errPath = capture / "stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0)
+            _exit(120);
+        if (fileSizeLimit != RLIM_INFINITY) {
+            struct rlimit rl = {fileSizeLimit, fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
+                _exit(121);
+        }
+        signal(SIGXFSZ, SIG_DFL);
+        std::vector<char *> argv{const_cast<char *>(STRIPPER_EXE)};
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(STRIPPER_EXE, argv.data());
+        _exit(122);
+    }
+    Result r;
+    int ws = 0;
+    if (pid < 0 || waitpid(pid, &ws, 0) != pid) {
+        ADD_FAILURE() << "cannot run " << STRIPPER_EXE;
+        return r;
+    }
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+    r.out = ReadFile(outPath);
+    r.err = ReadFile(errPath);
+    return r;
+}
+
+std::string Ref(const std::string &key, size_t offset)
+{
+    return key + "\t" + std::to_string(offset) + "\n";
+}
+
+class StripperCli : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(StripperCli, WrongArgumentCountPrintsUsage)
+{
+    WriteFile(dir / "a.sind", "001002003004\n");
+    WriteFile(dir / "c.txt", "a\tb\n");
+    const std::vector<std::vector<std::string>> cases = {{}, {"a.sind"}, {"a.sind", "b.ind", "c.txt"}};
+    for (const auto &args : cases) {
+        SCOPED_TRACE(args.size());
+        Result r = RunStripper(args, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, kUsage);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.sind", "c.txt"}));
+    }
+}
+
+TEST_F(StripperCli, UnopenableFilesPrintUsageAndCreateNothing)
+{
+    WriteFile(dir / "a.sind", "001002003004\n");
+    WriteFile(dir / "c.txt", "a\tb\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {"none.sind", "b.ind"},
+        {"none.sind", "b.ind", "c.txt", "d.txt"},
+        {"a.sind", "b.ind", "none.txt", "d.txt"},
+        {"a.sind", "missing/b.ind"},
+        {"a.sind", "b.ind", "c.txt", "missing/d.txt"},
+        {"a.sind", "b.ind", "", "d.txt"},
+    };
+    for (const auto &args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[1] + (args.size() > 2 ? " " + args[2] + " " + args[3] : ""));
+        Result r = RunStripper(args, dir.path());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, kUsage);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.sind", "c.txt"}));
+    }
+}
+
+TEST_F(StripperCli, BundledSampleGivesAMatchingIndexAndText)
+{
+    const std::string sample = std::string(QUILLO_SOURCE_DIR) + "/data/sample/sample";
+    Result r = RunStripper({sample + ".sind", "s.ind", sample + ".txt", "s.txt", "ignored"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+    std::string text = ReadFile(dir / "s.txt");
+    std::vector<Entry> entries = ParseInd(ReadFile(dir / "s.ind"));
+    ExpectEntriesPointIntoText(entries, text);
+    // Two pairs of headwords share their first four units.
+    EXPECT_EQ(entries.size() + 2, LineStarts(text).size() - 1);
+    EXPECT_EQ(text.size(), ReadFile(sample + ".txt").size());
+}
+
+TEST_F(StripperCli, SameFileForInputAndOutput)
+{
+    WriteFile(dir / "d.txt", "b\tB\na\tA\n");
+    WriteFile(dir / "d.sind", Ref("001000000000", 4) + Ref("002000000000", 0));
+    Result r = RunStripper({"d.sind", "d.ind", "d.txt", "d.txt"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "d.txt"), "a\tA\nb\tB\n");
+    EXPECT_EQ(ParseInd(ReadFile(dir / "d.ind")),
+              (std::vector<Entry>{{Hash(1, 0, 0, 0), 0, 0}, {Hash(2, 0, 0, 0), 4, 1}}));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"d.ind", "d.sind", "d.txt"}));
+}
+
+// Real write failures: the file size limit and a full device.
+TEST_F(StripperCli, WriteFailuresEndWithStatus3)
+{
+    std::string text, sind;
+    for (int i = 0; i < 400; i++) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%03d%03d000000", i / 100 + 1, i % 100 + 1);
+        sind += Ref(key, text.size());
+        text += "word" + std::to_string(i) + "\ttranslation of the word number " + std::to_string(i) + "\n";
+    }
+    WriteFile(dir / "d.sind", sind);
+    WriteFile(dir / "d.txt", text);
+    struct {
+        const char *name;
+        std::vector<std::string> args;
+        rlim_t limit;
+        std::string err;
+    } cases[] = {
+        {"file size limit on the text", {"d.sind", "out.ind", "d.txt", "out.txt"}, 8192,
+         "stripper: cannot write out.txt: File too large\n"},
+        {"file size limit on the index", {"d.sind", "out.ind"}, 1024,
+         "stripper: cannot write out.ind: File too large\n"},
+        {"full device for the text", {"d.sind", "out.ind", "d.txt", "/dev/full"}, RLIM_INFINITY,
+         "stripper: cannot write /dev/full: No space left on device\n"},
+        {"full device for the index", {"d.sind", "/dev/full"}, RLIM_INFINITY,
+         "stripper: cannot write /dev/full: No space left on device\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir / "out.ind", "old index");
+        WriteFile(dir / "out.txt", "old text");
+        std::vector<std::string> before = dir.Names();
+        Result r = RunStripper(c.args, dir.path(), c.limit);
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFile(dir / "out.ind"), "old index");
+        EXPECT_EQ(ReadFile(dir / "out.txt"), "old text");
+        EXPECT_EQ(dir.Names(), before);
+    }
+}
+
+TEST_F(StripperCli, EmptySourceIndexWritesNothing)
+{
+    WriteFile(dir / "e.sind", "");
+    WriteFile(dir / "c.txt", "a\tb\n");
+    Result r = RunStripper({"e.sind", "e.ind", "c.txt", "e.txt"}, dir.path());
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "stripper: e.sind holds no line: no index written\n");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"c.txt", "e.sind"}));
+}
+
+}  // namespace
