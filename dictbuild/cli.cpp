@@ -1,0 +1,181 @@
+#include "dictbuild.h"
+
+#include <csignal>
+#include <ostream>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: dictbuild [OPTION]... INPUT TABLE BASE\n"
+    "Sort the dictionary INPUT by the collation TABLE and write BASE.txt and\n"
+    "BASE.ind for the viewer.\n"
+    "\n"
+    "Input formats:\n"
+    "  tab    headword<TAB>translation[<TAB>more], one entry a line\n"
+    "  dictd  INPUT.index with INPUT.dict or INPUT.dict.dz (INPUT may name any of them)\n"
+    "  ding   \"German :: English\" lines with \" | \" between related entries;\n"
+    "         each related entry becomes an entry of its own\n"
+    "\n"
+    "Options:\n"
+    "  -f, --format=FORMAT        input format: tab, dictd or ding\n"
+    "                               (default: guessed from INPUT)\n"
+    "  -i, --input-charset=SET    character set of INPUT (default: UTF-8)\n"
+    "  -o, --output-charset=SET   character set of BASE.txt, which TABLE must be\n"
+    "                               written in too (default: ISO-8859-1)\n"
+    "  -r, --reverse              swap headword and translation\n"
+    "  -s, --sind                 also write BASE.sind, the source index that\n"
+    "                               stripper reads\n"
+    "  -k, --keep-going           leave malformed lines out instead of failing;\n"
+    "                               they are still counted and reported\n"
+    "  -q, --quiet                print nothing but warnings and errors\n"
+    "  -h, --help                 display this help and exit\n"
+    "      --version              output version information and exit\n"
+    "\n"
+    "Characters the output set cannot hold are transliterated or replaced by\n"
+    "'?', and counted. Lines are kept under 1000 bytes; longer translations are\n"
+    "cut, and counted.\n"
+    "\n"
+    "Exit status: 0 on success, 1 on unreadable or malformed input or a failed\n"
+    "write, 2 on wrong usage.\n"
+    "\n"
+    "Example: dictbuild -o ISO-8859-2 slovnik.tab lang.cs-iso8859-2 slovnik-cs\n";
+
+const char kTry[] = "Try 'dictbuild --help' for more information.\n";
+
+struct OptionSpec {
+    char shortName;
+    const char *longName;
+    bool takesValue;
+};
+
+const OptionSpec kOptions[] = {
+    {'f', "format", true},          {'i', "input-charset", true}, {'o', "output-charset", true},
+    {'r', "reverse", false},        {'s', "sind", false},         {'k', "keep-going", false},
+    {'q', "quiet", false},          {'h', "help", false},         {'\0', "version", false},
+};
+
+int UsageError(std::ostream &errs, const std::string &message)
+{
+    errs << "dictbuild: " << message << "\n" << kTry;
+    return DICTBUILD_USAGE;
+}
+
+}  // namespace
+
+int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::ostream &errs)
+{
+    BuildOptions opt;
+    std::vector<std::string> operands;
+    bool optionsEnd = false;
+
+    auto apply = [&](const OptionSpec &o, const std::string &value, std::string *why) {
+        switch (o.shortName) {
+        case 'f':
+            if (value == "tab")
+                opt.format = InputFormat::Tab;
+            else if (value == "dictd")
+                opt.format = InputFormat::Dictd;
+            else if (value == "ding")
+                opt.format = InputFormat::Ding;
+            else {
+                *why = "unknown format '" + value + "' (tab, dictd or ding)";
+                return false;
+            }
+            break;
+        case 'i': opt.inputCharset = value; break;
+        case 'o': opt.outputCharset = value; break;
+        case 'r': opt.reverse = true; break;
+        case 's': opt.writeSind = true; break;
+        case 'k': opt.keepGoing = true; break;
+        case 'q': opt.quiet = true; break;
+        default: break;
+        }
+        return true;
+    };
+
+    bool help = false, version = false;
+    for (size_t i = 0; i < args.size(); i++) {
+        const std::string &a = args[i];
+        if (optionsEnd || a.size() < 2 || a[0] != '-') {
+            operands.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        const OptionSpec *spec = nullptr;
+        std::string value;
+        bool hasValue = false;
+        if (a[1] == '-') {
+            std::string name = a.substr(2);
+            size_t eq = name.find('=');
+            if (eq != std::string::npos) {
+                value = name.substr(eq + 1);
+                name.resize(eq);
+                hasValue = true;
+            }
+            for (const OptionSpec &o : kOptions)
+                if (name == o.longName)
+                    spec = &o;
+            if (spec == nullptr)
+                return UsageError(errs, "unrecognized option '" + a + "'");
+            if (hasValue && !spec->takesValue)
+                return UsageError(errs, "option '--" + name + "' doesn't allow an argument");
+        } else {
+            for (const OptionSpec &o : kOptions)
+                if (o.shortName != '\0' && a[1] == o.shortName)
+                    spec = &o;
+            if (spec == nullptr)
+                return UsageError(errs, std::string("invalid option -- '") + a[1] + "'");
+            if (a.size() > 2) {
+                if (!spec->takesValue)
+                    return UsageError(errs, std::string("invalid option -- '") + a.substr(1) + "'");
+                value = a.substr(2);
+                hasValue = true;
+            }
+        }
+        if (spec->takesValue && !hasValue) {
+            if (i + 1 >= args.size())
+                return UsageError(errs, std::string("option '") + a + "' requires an argument");
+            value = args[++i];
+        }
+        if (std::string(spec->longName) == "help")
+            help = true;
+        else if (std::string(spec->longName) == "version")
+            version = true;
+        std::string why;
+        if (!apply(*spec, value, &why))
+            return UsageError(errs, why);
+    }
+    if (help) {
+        out << kUsage;
+        return DICTBUILD_OK;
+    }
+    if (version) {
+        out << "dictbuild (Quillo) 0.2\n";
+        return DICTBUILD_OK;
+    }
+    if (operands.size() < 3)
+        return UsageError(errs, operands.empty() ? "missing operands" : "missing operand after '" + operands.back() + "'");
+    if (operands.size() > 3)
+        return UsageError(errs, "extra operand '" + operands[3] + "'");
+    opt.input = operands[0];
+    opt.table = operands[1];
+    opt.base = operands[2];
+
+    BuildReport report;
+    std::string err;
+    bool ok = DictBuildRun(opt, &report, &err);
+    for (const std::string &m : report.messages)
+        errs << "dictbuild: " << m << "\n";
+    if (!ok) {
+        errs << "dictbuild: " << err << "\n";
+        return DICTBUILD_FAILED;
+    }
+    if (!opt.quiet)
+        out << "dictbuild: " << report.entriesRead << " entries read, " << report.entriesWritten << " written to "
+            << opt.base << ".txt (" << report.textBytes << " bytes), " << report.indexEntries << " index entries in "
+            << opt.base << ".ind\n";
+    return DICTBUILD_OK;
+}

@@ -1,0 +1,113 @@
+/*
+** dictbuild: turns a dictionary (tab-separated text, dictd, Ding) and a
+** collation table into the text and binary index the viewer opens.
+**
+** Everything but printing lives here; only DictBuildMain writes to the
+** streams it is given. Functions that can fail return false and fill *err
+** with a one-line message naming the file.
+*/
+#ifndef QUILLO_DICTBUILD_H
+#define QUILLO_DICTBUILD_H
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "ihash.h"
+
+/* Exit statuses. */
+enum {
+    DICTBUILD_OK = 0,
+    DICTBUILD_FAILED = 1,  /* unreadable or malformed input, a bad table, output that cannot be written */
+    DICTBUILD_USAGE = 2,   /* wrong options or arguments */
+};
+
+enum class InputFormat { Guess, Tab, Dictd, Ding };
+
+struct BuildOptions {
+    std::string input;        /* dictionary: a text file, or a dictd .index/.dict/.dict.dz or its base */
+    std::string table;        /* collation table, in outputCharset */
+    std::string base;         /* outputs: base.txt, base.ind and, on request, base.sind */
+    InputFormat format = InputFormat::Guess;
+    std::string inputCharset = "UTF-8";
+    std::string outputCharset = "ISO-8859-1";
+    bool writeSind = false;   /* also write base.sind, the source index stripper reads */
+    bool keepGoing = false;   /* leave malformed entries out (still reported) instead of failing */
+    bool reverse = false;     /* swap headword and translation (tab and Ding input) */
+    bool quiet = false;       /* no summary, warnings only */
+    uint64_t maxOffset = UINT32_MAX;  /* the largest byte offset a line may start at */
+};
+
+/* What a run met, for the summary and the tests. */
+struct BuildReport {
+    uint64_t entriesRead = 0;      /* entries found in the input (malformed ones included) */
+    uint64_t entriesWritten = 0;   /* lines of base.txt */
+    uint64_t malformed = 0;        /* input lines or entries that could not be used */
+    uint64_t skipped = 0;          /* dictd header entries ("00-database-...") left out */
+    uint64_t unrepresentable = 0;  /* characters the output set cannot hold, transliterated or '?' */
+    uint64_t entriesChanged = 0;   /* entries holding such characters */
+    uint64_t truncated = 0;        /* translations cut to keep a line under 1000 bytes */
+    uint64_t indexEntries = 0;     /* entries of base.ind */
+    uint64_t textBytes = 0;        /* size of base.txt */
+    std::vector<std::string> messages;  /* one line each: the first malformed lines, warnings */
+};
+
+/* One dictionary entry as read, in the input character set. */
+struct RawEntry {
+    std::string headword;
+    std::string translation;
+    std::string where;  /* file:line, for messages */
+};
+
+/* Reads the collation table at path into t (which must have been
+** initialised) and checks it: every line "unit<TAB>code" with a code in
+** 1..254. Warnings (a multi-character unit the table never reaches) are
+** appended to warnings. */
+bool LoadCollation(const std::string &path, ihash_table *t, std::vector<std::string> *warnings,
+                   std::string *err);
+
+/* Receives the entries of a reader; a false return stops the reader. */
+using EntrySink = std::function<bool(RawEntry &entry)>;
+
+/* Reports a malformed line or entry: where (file:line) and why. */
+using MalformedSink = std::function<void(const std::string &where, const std::string &why)>;
+
+/* The readers: each calls sink for every entry and bad for every malformed
+** line; false (with *err) only when the input cannot be read at all. */
+bool ReadTabFile(const std::string &path, const EntrySink &sink, const MalformedSink &bad,
+                 std::string *err);
+bool ReadDingFile(const std::string &path, const EntrySink &sink, const MalformedSink &bad,
+                  std::string *err);
+/* path: the .index file, the .dict or .dict.dz file, or their common base.
+** Header entries ("00-database-..." and "00database...") go to skipped. */
+bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSink &bad,
+               uint64_t *skipped, std::string *err);
+
+/* The format a file name (and, for plain text, its first lines) suggests. */
+InputFormat GuessFormat(const std::string &path);
+
+/* Decodes a dictd index number (base 64, digits A-Z a-z 0-9 + /). false on
+** an empty text, another character or a value past 2^63. */
+bool DecodeDictdNumber(const std::string &text, uint64_t *value);
+
+/* Turns a dictd entry body into one line: lines trimmed and joined with
+** "; ", empty lines dropped, and a first line that repeats the headword
+** dropped (what follows the headword on it, such as "<adj>", is kept at the
+** end). */
+std::string FlattenDictdBody(const std::string &headword, const std::string &body);
+
+/* The source index line stripper reads for a key and an offset. */
+std::string SourceIndexLine(const ihash_key &key, uint64_t offset);
+
+/* One whole run: reads, converts, sorts, and writes base.txt, base.ind (and
+** base.sind) through temporary files renamed into place only on success.
+** report may be null. */
+bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err);
+
+/* The command line: parses args (without the program name), runs, writes
+** the summary to out and messages to errs. Returns the exit status. */
+int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::ostream &errs);
+
+#endif
