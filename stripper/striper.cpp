@@ -183,11 +183,11 @@ bool StripperLoop::AddLine(const char *line, size_t len, std::string *err)
             offset = ParseOffset(p, len - size_t(p - line));
         }
     }
-    const std::string where = sourceName_ + " line " + std::to_string(sourceLines_);
+    auto where = [this] { return sourceName_ + " line " + std::to_string(sourceLines_); };
 
     if (!copy_) {
         if (offset < 0 || offset > int64_t(UINT32_MAX))
-            return Fail(err, where + ": offset " + std::to_string(offset) +
+            return Fail(err, where() + ": offset " + std::to_string(offset) +
                                  " does not fit a 32-bit file position");
         return Insert(hash, uint32_t(offset), lineCounter_, err);
     }
@@ -197,9 +197,9 @@ bool StripperLoop::AddLine(const char *line, size_t len, std::string *err)
     uint64_t fpos = bytesWritten_;
     uint64_t lineNo = linesWritten_;
     if (fpos > UINT32_MAX || lineNo >= UINT32_MAX)
-        return Fail(err, dictOutName_ + " grows past what a 32-bit index can address (at " + where + ")");
+        return Fail(err, dictOutName_ + " grows past what a 32-bit index can address (at " + where() + ")");
     if (offset < 0)
-        return Fail(err, where + ": negative offset " + std::to_string(offset));
+        return Fail(err, where() + ": negative offset " + std::to_string(offset));
     if (offset < dictInSize_ && !CopyLine(offset, err))
         return false;
     return Insert(hash, uint32_t(fpos), uint32_t(lineNo), err);
