@@ -254,11 +254,12 @@ bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSi
     int n;
     while ((n = gzread(gz, chunk, sizeof chunk)) > 0)
         data.append(chunk, size_t(n));
+    /* A truncated stream ends like a whole one but leaves an error behind. */
     int zerr = Z_OK;
     const char *zmsg = gzerror(gz, &zerr);
-    std::string zwhy = n < 0 ? (zerr == Z_ERRNO ? std::strerror(errno) : zmsg) : "";
+    std::string zwhy = zerr == Z_ERRNO ? std::strerror(errno) : zmsg;
     gzclose(gz);
-    if (n < 0) {
+    if (n < 0 || zerr != Z_OK) {
         *err = "cannot read " + dictPath + ": " + zwhy;
         return false;
     }

@@ -96,7 +96,8 @@ def high_symbols(repertoire_charset):
             ch = bytes([b]).decode(repertoire_charset)
         except UnicodeDecodeError:
             continue
-        if is_letter(ch) or ch.isdigit() or ch.isspace() or not ch.isprintable():
+        # The soft hyphen is not printable to Python but stands in text.
+        if is_letter(ch) or ch.isspace() or not (ch.isprintable() or ch == "\u00ad"):
             continue
         out.append(ch)
     return out

@@ -1,0 +1,231 @@
+// The command line: usage, errors with their exit statuses and messages, and
+// the character set handling.
+#include "dictbuild_test_util.h"
+
+#include <sys/wait.h>
+
+using namespace dictbuild_test;
+
+namespace {
+
+struct ErrorCase {
+    const char *name;
+    std::string input;                // written to in.tab unless empty
+    std::string table;                // written to table unless empty; else the English table
+    std::vector<std::string> options;
+    int status;
+    std::string message;              // expected in standard error
+};
+
+TEST(Errors, ExitStatusAndMessage)
+{
+    const std::string goodTable = "a\t1\nb\t2\nc\t3\n";
+    const ErrorCase cases[] = {
+        {"missing input", "", "", {}, DICTBUILD_FAILED, "cannot open dictionary"},
+        {"line without tab", "a\tx\nb y\nc\tz\nd\n", "", {}, DICTBUILD_FAILED,
+         "in.tab:2: no tab between headword and translation\n"},
+        {"malformed counted", "a\tx\nb y\nc\tz\nd\n", "", {}, DICTBUILD_FAILED,
+         "2 malformed lines in"},
+        {"empty headword", " \tx\n", "", {}, DICTBUILD_FAILED, "in.tab:1: empty headword"},
+        {"invalid input text", "a\tx\nb\t\xff\xfe\n", "", {}, DICTBUILD_FAILED, "in.tab:2: not valid UTF-8 text"},
+        {"no entries", "\n\n", "", {}, DICTBUILD_FAILED, "no entries in"},
+        {"code above 254", "a\tx\n", "a\t1\nb\t300\n", {}, DICTBUILD_FAILED,
+         "table:2: code \"300\" is not a number from 1 to 254"},
+        {"code 0", "a\tx\n", "a\t0\n", {}, DICTBUILD_FAILED, "table:1: code \"0\" is not"},
+        {"code not a number", "a\tx\n", "a\tx1\n", {}, DICTBUILD_FAILED, "table:1: code \"x1\" is not"},
+        {"table line without tab", "a\tx\n", "a\t1\nb\n", {}, DICTBUILD_FAILED, "table:2: no tab between unit and code"},
+        {"empty table", "a\tx\n", "\n", {}, DICTBUILD_FAILED, "collation table"},
+        {"unknown charset", "a\tx\n", goodTable, {"-o", "NO-SUCH-SET"}, DICTBUILD_FAILED,
+         "unknown character set NO-SUCH-SET"},
+        {"output folder missing", "a\tx\n", goodTable, {"--base-in-missing-folder"}, DICTBUILD_FAILED,
+         "cannot write"},
+        {"unknown option", "a\tx\n", goodTable, {"--frobnicate"}, DICTBUILD_USAGE,
+         "unrecognized option '--frobnicate'\nTry 'dictbuild --help'"},
+        {"unknown short option", "a\tx\n", goodTable, {"-z"}, DICTBUILD_USAGE, "invalid option -- 'z'"},
+        {"unknown format", "a\tx\n", goodTable, {"--format=csv"}, DICTBUILD_USAGE, "unknown format 'csv'"},
+        {"option without value", "a\tx\n", goodTable, {"--output-charset"}, DICTBUILD_USAGE,
+         "option '--output-charset' requires an argument"},
+    };
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (!c.input.empty())
+            WriteFile(dir / "in.tab", c.input);
+        std::string table = LangTable("en-utf8");
+        if (!c.table.empty()) {
+            table = dir / "table";
+            WriteFile(table, c.table);
+        }
+        std::vector<std::string> args;
+        std::string base = dir / "out";
+        for (const std::string &o : c.options) {
+            if (o == "--base-in-missing-folder")
+                base = dir / "no/such/folder/out";
+            else
+                args.push_back(o);
+        }
+        if (c.options.empty() || c.options.back() != "--output-charset") {
+            args.push_back(dir / "in.tab");
+            args.push_back(table);
+            args.push_back(base);
+        }
+        CliRun r = Main(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(Exists(dir / "out.txt")) << "a failed run writes nothing";
+        EXPECT_FALSE(Exists(dir / "out.ind"));
+    }
+}
+
+TEST(Errors, KeepGoingLeavesMalformedLinesOutAndSaysSo)
+{
+    TempDir dir;
+    WriteFile(dir / "in.tab", "b\ty\nno tab here\na\tx\n");
+    CliRun r = Main({"-k", dir / "in.tab", LangTable("en-utf8"), dir / "out"});
+    EXPECT_EQ(r.status, DICTBUILD_OK) << r.err;
+    EXPECT_EQ(ReadFile(dir / "out.txt"), "a\tx\nb\ty\n");
+    EXPECT_NE(r.err.find("in.tab:2: no tab between headword and translation"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("warning: 1 malformed line left out"), std::string::npos) << r.err;
+}
+
+TEST(Errors, ManyMalformedLinesAreSummed)
+{
+    TempDir dir;
+    std::string input = "a\tx\n";
+    for (int i = 0; i < 25; i++)
+        input += "bad\n";
+    WriteFile(dir / "in.tab", input);
+    CliRun r = Main({dir / "in.tab", LangTable("en-utf8"), dir / "out"});
+    EXPECT_EQ(r.status, DICTBUILD_FAILED);
+    EXPECT_NE(r.err.find("in.tab:11: no tab"), std::string::npos);
+    EXPECT_EQ(r.err.find("in.tab:12: no tab"), std::string::npos) << "only the first ten are told";
+    EXPECT_NE(r.err.find("... and 15 more"), std::string::npos);
+    EXPECT_NE(r.err.find("25 malformed lines"), std::string::npos);
+}
+
+TEST(Errors, DictdEntriesOutsideTheBodyAndBadIndexLines)
+{
+    TempDir dir;
+    WriteFile(dir / "d.dict", "cat\nkočka\n");
+    WriteFile(dir / "d.index", "cat\tA\tL\ndog\tB\tz\nbird\t!\tB\nfish\n");
+    CliRun r = Main({dir / "d.index", LangTable("en-utf8"), dir / "out"});
+    EXPECT_EQ(r.status, DICTBUILD_FAILED);
+    EXPECT_NE(r.err.find("d.index:2: entry lies outside"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("d.index:3: not \"headword<TAB>offset<TAB>length\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("d.index:4: not"), std::string::npos) << r.err;
+
+    WriteFile(dir / "z.index", "cat\tA\tL\n");
+    WriteFile(dir / "z.dict.dz", std::string("\x1f\x8b\x08\x00garbage", 11));
+    r = Main({dir / "z.index", LangTable("en-utf8"), dir / "out"});
+    EXPECT_EQ(r.status, DICTBUILD_FAILED);
+    EXPECT_NE(r.err.find("cannot read " + (dir / "z.dict.dz")), std::string::npos) << r.err;
+
+    r = Main({dir / "none.index", LangTable("en-utf8"), dir / "out"});
+    EXPECT_EQ(r.status, DICTBUILD_FAILED);
+    EXPECT_NE(r.err.find("none.dict or"), std::string::npos) << r.err;
+}
+
+TEST(Errors, OutputPastThirtyTwoBitOffsets)
+{
+    TempDir dir;
+    WriteFile(dir / "in.tab", "a\tx\nb\ty\nc\tz\n");
+    BuildOptions opt;
+    opt.input = dir / "in.tab";
+    opt.table = LangTable("en-utf8");
+    opt.base = dir / "out";
+    std::string err;
+    opt.maxOffset = 8;  // "a\tx\n" and "b\ty\n" fit, "c" would start at 8
+    EXPECT_TRUE(DictBuildRun(opt, nullptr, &err)) << err;
+    opt.maxOffset = 7;
+    EXPECT_FALSE(DictBuildRun(opt, nullptr, &err));
+    EXPECT_NE(err.find("would need byte offsets past 7"), std::string::npos) << err;
+}
+
+TEST(Usage, HelpVersionAndOperands)
+{
+    CliRun r = Main({"--help"});
+    EXPECT_EQ(r.status, DICTBUILD_OK);
+    EXPECT_EQ(r.out.rfind("Usage: dictbuild [OPTION]... INPUT TABLE BASE\n", 0), 0u);
+    EXPECT_TRUE(r.err.empty());
+    r = Main({"--version"});
+    EXPECT_EQ(r.status, DICTBUILD_OK);
+    EXPECT_NE(r.out.find("dictbuild"), std::string::npos);
+
+    const struct {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        {{}, "dictbuild: missing operands\nTry 'dictbuild --help' for more information.\n"},
+        {{"in"}, "dictbuild: missing operand after 'in'\n"},
+        {{"in", "table"}, "dictbuild: missing operand after 'table'\n"},
+        {{"in", "table", "base", "more"}, "dictbuild: extra operand 'more'\n"},
+        {{"--sind=yes", "in", "table", "base"}, "dictbuild: option '--sind' doesn't allow an argument\n"},
+    };
+    for (const auto &c : cases) {
+        r = Main(c.args);
+        EXPECT_EQ(r.status, DICTBUILD_USAGE);
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+TEST(Charsets, UnrepresentableTextIsCountedAndReported)
+{
+    TempDir dir;
+    // Two curly quotes and a Greek letter have no place in ISO-8859-1; the
+    // German letters have.
+    WriteFile(dir / "in.tab", "Straße\t\u201equote\u201c \u03b1\nÄrger\ttrouble\nzoo\tZoo\n");
+    CliRun r = Main({"-o", "ISO-8859-1", dir / "in.tab", LangTable("de-iso8859-1"), dir / "out"});
+    ASSERT_EQ(r.status, DICTBUILD_OK) << r.err;
+    EXPECT_NE(r.err.find("warning: 3 characters in 1 entry cannot be written in ISO-8859-1"), std::string::npos)
+        << r.err;
+    std::string text = ReadFile(dir / "out.txt");
+    EXPECT_EQ(Lines(text)[0], Encode("Ärger\ttrouble", "ISO-8859-1"));
+    EXPECT_EQ(Lines(text)[1].substr(0, 7), Encode("Straße\t", "ISO-8859-1"));
+    for (unsigned char c : text)
+        EXPECT_TRUE(c < 0x80 || c >= 0xA0) << "no UTF-8 bytes left";
+
+    // Input in an 8-bit set, output in UTF-8: nothing lost, nothing said.
+    WriteFile(dir / "l2.tab", Encode("čaj\ttea\nchata\tcottage\n", "ISO-8859-2"));
+    r = Main({"-i", "ISO-8859-2", "-o", "UTF-8", dir / "l2.tab", LangTable("cs-utf8"), dir / "out"});
+    ASSERT_EQ(r.status, DICTBUILD_OK) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_EQ(ReadFile(dir / "out.txt"), "čaj\ttea\nchata\tcottage\n");
+}
+
+TEST(Lines, LongTranslationsAreCutAndControlCharactersFlattened)
+{
+    TempDir dir;
+    std::string longText;
+    for (int i = 0; i < 600; i++)
+        longText += "č";  // two bytes each in UTF-8
+    WriteFile(dir / "in.tab", "a\t" + longText + "\nb\tone\x0btwo\x01three\n");
+    CliRun r = Main({"-o", "UTF-8", dir / "in.tab", LangTable("cs-utf8"), dir / "out"});
+    ASSERT_EQ(r.status, DICTBUILD_OK) << r.err;
+    EXPECT_NE(r.err.find("warning: 1 entry cut to fit a line of 999 bytes"), std::string::npos) << r.err;
+    std::vector<std::string> lines = Lines(ReadFile(dir / "out.txt"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), 2u + 996u) << "998 bytes cut back to a whole character";
+    EXPECT_EQ(lines[1], "b\tone two three");
+}
+
+TEST(Executable, RunsAsACommand)
+{
+    TempDir dir;
+    WriteFile(dir / "in.tab", "b\ty\na\tx\n");
+    std::string cmd = std::string(DICTBUILD_EXE) + " " + (dir / "in.tab") + " " + LangTable("en-utf8") + " " +
+                      (dir / "out") + " >" + (dir / "stdout") + " 2>" + (dir / "stderr");
+    int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_EQ(ReadFile(dir / "out.txt"), "a\tx\nb\ty\n");
+    EXPECT_NE(ReadFile(dir / "stdout").find("2 written"), std::string::npos);
+
+    cmd = std::string(DICTBUILD_EXE) + " 2>" + (dir / "stderr");
+    st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), DICTBUILD_USAGE);
+    EXPECT_EQ(ReadFile(dir / "stderr"), "dictbuild: missing operands\nTry 'dictbuild --help' for more information.\n");
+}
+
+}  // namespace
