@@ -50,7 +50,7 @@ ExpectMessage::ExpectMessage(std::function<void(const wxString &)> checkMessage,
 
 int ExpectMessage::OnInvoked(wxMessageDialog *dialog) const
 {
-    EXPECT_EQ(dialog->GetCaption(), caption_);
+    EXPECT_EQ(dialog->GetCaption().utf8_string(), caption_.utf8_string());
     EXPECT_EQ(dialog->GetMessageDialogStyle() & (wxOK | wxCANCEL | wxYES_NO | wxICON_MASK),
               wxOK | icon_);
     checkMessage_(dialog->GetMessage());
@@ -60,7 +60,7 @@ int ExpectMessage::OnInvoked(wxMessageDialog *dialog) const
 ExpectMessage ExpectSwitchWarning()
 {
     return ExpectMessage(
-        [](const wxString &m) { EXPECT_EQ(m, "Error occured during language switch"); },
+        [](const wxString &m) { EXPECT_EQ(m.utf8_string(), "Error occured during language switch"); },
         "Quillo error", wxICON_EXCLAMATION);
 }
 
@@ -69,8 +69,8 @@ ExpectMessage ExpectAbout()
     return ExpectMessage(
         [](const wxString &m) {
             wxArrayString lines = wxSplit(m, '\n', '\0');
-            ASSERT_EQ(lines.size(), 7u) << m;
-            EXPECT_EQ(lines[0], "Quillo - v.0.2");
+            ASSERT_EQ(lines.size(), 7u) << m.utf8_string();
+            EXPECT_EQ(lines[0].utf8_string(), "Quillo - v.0.2");
             EXPECT_EQ(lines[2], "");
             EXPECT_EQ(lines[5], "");
             for (size_t i : {1, 3, 4, 6})
