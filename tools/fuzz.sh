@@ -29,7 +29,7 @@ if [ $nobuild = 0 ]; then
   # things the test build does not.
   flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
   viewer=OFF
-  pkg-config --exists gtk+-3.0 2>/dev/null && command -v wx-config >/dev/null && viewer=ON
+  command -v wx-config >/dev/null && viewer=ON
   cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \

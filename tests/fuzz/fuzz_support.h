@@ -4,6 +4,7 @@
 #define QUILLO_FUZZ_SUPPORT_H
 
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,23 +25,32 @@ inline FILE *OpenBytes(const std::string &bytes)
     return fmemopen(const_cast<char *>(bytes.data()), bytes.size(), "r");
 }
 
-// The parts of an input, separated by lines holding only "%%". The seeds
-// are readable this way, and each target's dictionary file names the
-// separator so the fuzzer keeps and moves it. Missing parts are empty.
+// The parts of an input, separated by lines holding only "%%"; the newline
+// before such a line belongs to the separator, so a binary part can end in
+// any byte. An input starting with "%%" has an empty first part, and two
+// "%%" lines in a row an empty part between them. The seeds are readable
+// this way, and each target's dictionary file names the separator so the
+// fuzzer keeps and moves it. Missing parts are empty.
 inline std::vector<std::string> SplitParts(const uint8_t *data, size_t size, size_t n)
 {
     static const std::string sep = "\n%%\n";
     std::string all(reinterpret_cast<const char *>(data), size);
     std::vector<std::string> parts;
-    size_t from = 0;
+    size_t from = 0, pos = 0;
+    if (all.compare(0, 3, "%%\n") == 0 && n > 1) {
+        parts.emplace_back();
+        from = 3;
+        pos = 2;
+    }
     while (parts.size() + 1 < n) {
-        size_t at = all.find(sep, from);
+        size_t at = all.find(sep, pos);
         if (at == std::string::npos)
             break;
-        parts.push_back(all.substr(from, at + 1 - from));  // keeps the part's last newline
+        parts.push_back(at > from ? all.substr(from, at - from) : std::string());
         from = at + sep.size();
+        pos = from - 1;  // the separator's newline may start the next one
     }
-    parts.push_back(all.substr(from));
+    parts.push_back(from < all.size() ? all.substr(from) : std::string());
     parts.resize(n);
     return parts;
 }
@@ -65,8 +75,11 @@ class ScratchDir {
 public:
     ScratchDir()
     {
-        char tmpl[] = "/tmp/quillo-fuzz-XXXXXX";
-        if (mkdtemp(tmpl) == nullptr)
+        // Memory-backed when there is such a folder: files are written and
+        // read for every input.
+        std::string tmpl = access("/dev/shm", W_OK) == 0 ? "/dev/shm/quillo-fuzz-XXXXXX"
+                                                         : "/tmp/quillo-fuzz-XXXXXX";
+        if (mkdtemp(&tmpl[0]) == nullptr)
             std::abort();
         path_ = tmpl;
     }
