@@ -57,6 +57,11 @@ WEST_FOLDS = {
 WEST_ALPHABET = ["a", "æ", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
                  "œ", "p", "q", "r", "s", "ß", "t", "þ", "u", "v", "w", "x", "y", "z"]
 
+# English text in the Central European code page (English-Czech
+# dictionaries): every letter sorts with its base letter.
+ENGLISH_LATIN2_FOLDS = dict(WEST_FOLDS)
+ENGLISH_LATIN2_FOLDS.update({"č": "c", "ď": "d", "ě": "e", "ň": "n", "ř": "r", "ť": "t", "ů": "u"})
+
 # Czech: "ch" is one letter after "h"; letters with diacritics come right
 # after their base letter in the order of the Czech alphabet. Letters of
 # other languages in the same code page sort with their base letter.
@@ -140,6 +145,7 @@ TABLES = [
     ("cs-iso8859-2", CZECH_ALPHABET, CZECH_FOLDS, "iso8859-2", "iso8859-2", ""),
     ("cs-utf8", CZECH_ALPHABET, CZECH_FOLDS, "iso8859-2", "utf-8", EXTRA_SYMBOLS),
     ("cs-cp1250", CZECH_ALPHABET, CZECH_FOLDS, "cp1250", "cp1250", ""),
+    ("en-iso8859-2", WEST_ALPHABET, None, "iso8859-2", "iso8859-2", ""),
     ("en-iso8859-1", WEST_ALPHABET, WEST_FOLDS, "iso8859-1", "iso8859-1", ""),
     ("en-utf8", WEST_ALPHABET, WEST_FOLDS, "cp1252", "utf-8", EXTRA_SYMBOLS),
     ("de-iso8859-1", WEST_ALPHABET, WEST_FOLDS, "iso8859-1", "iso8859-1", ""),
@@ -150,6 +156,8 @@ TABLES = [
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     for suffix, alphabet, folds, repertoire, charset, extra in TABLES:
+        if folds is None:
+            folds = dict(ENGLISH_LATIN2_FOLDS, **CZECH_FOLDS)
         with open(os.path.join(here, "lang." + suffix), "wb") as f:
             f.write(build(alphabet, folds, repertoire, charset, extra))
 

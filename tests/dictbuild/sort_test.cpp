@@ -7,8 +7,8 @@ using namespace dictbuild_test;
 
 namespace {
 
-const char *const kTables[] = {"cs-iso8859-2", "cs-utf8",      "cs-cp1250", "en-iso8859-1",
-                               "en-utf8",      "de-iso8859-1", "de-utf8"};
+const char *const kTables[] = {"cs-iso8859-2", "cs-utf8",      "cs-cp1250",    "en-iso8859-1",
+                               "en-iso8859-2", "en-utf8",      "de-iso8859-1", "de-utf8"};
 
 TEST(Tables, LoadCleanlyWithCodesInRange)
 {
@@ -36,6 +36,7 @@ TEST(Tables, CoverTheirCodePage)
         const char *suffix;
         const char *charset;
     } cases[] = {{"cs-iso8859-2", "ISO-8859-2"}, {"cs-cp1250", "CP1250"}, {"en-iso8859-1", "ISO-8859-1"},
+                 {"en-iso8859-2", "ISO-8859-2"},
                  {"de-iso8859-1", "ISO-8859-1"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.suffix);
@@ -92,11 +93,19 @@ TEST(Sorting, FollowsEachLanguagesCollation)
                                                 "naive", "ab", "a b", "10th", "-ism"};
     const std::vector<std::string> englishOut = {"-ism", "10th", "a b", "ab", "Cab", "café",
                                                  "cafe", "cafeteria", "naïve", "naive", "zoo"};
+    // The Central European code page has no "ï"; "ë" stands in for it.
+    auto latin2 = [](std::vector<std::string> v) {
+        for (std::string &s : v)
+            if (s == "naïve")
+                s = "naëve";
+        return v;
+    };
     const SortCase cases[] = {
         {"cs-iso8859-2", "ISO-8859-2", czechIn, czechOut}, {"cs-utf8", "UTF-8", czechIn, czechOut},
         {"cs-cp1250", "CP1250", czechIn, czechOut},        {"de-iso8859-1", "ISO-8859-1", germanIn, germanOut},
         {"de-utf8", "UTF-8", germanIn, germanOut},         {"en-iso8859-1", "ISO-8859-1", englishIn, englishOut},
         {"en-utf8", "UTF-8", englishIn, englishOut},
+        {"en-iso8859-2", "ISO-8859-2", latin2(englishIn), latin2(englishOut)},
     };
     for (const SortCase &c : cases) {
         SCOPED_TRACE(c.table);
