@@ -93,10 +93,12 @@ InputFormat GuessFormat(const std::string &path);
 bool DecodeDictdNumber(const std::string &text, uint64_t *value);
 
 /* Turns a dictd entry body into one line: lines trimmed and joined with
-** "; ", empty lines dropped, and a first line that repeats the headword
-** dropped (what follows the headword on it, such as "<adj>", is kept at the
-** end). */
-std::string FlattenDictdBody(const std::string &headword, const std::string &body);
+** "; ", empty lines dropped. A first line that repeats the headword is
+** dropped; as dictd's index keeps headwords in lower case and without
+** punctuation, the spelling on that line ("free-and-easy" for
+** "freeandeasy") replaces *headword, and what follows it there ("<adj>")
+** is kept at the end of the translation. */
+std::string FlattenDictdBody(std::string *headword, const std::string &body);
 
 /* The source index line stripper reads for a key and an offset. */
 std::string SourceIndexLine(const ihash_key &key, uint64_t offset);

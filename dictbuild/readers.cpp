@@ -90,19 +90,39 @@ bool ForEachLine(const std::string &path, const char *what, Each each, std::stri
     return true;
 }
 
-bool StartsWithWord(const std::string &line, const std::string &word, size_t *after)
+/* A headword as dictd's index keeps it: ASCII letters in lower case, other
+** ASCII characters but letters, digits and spaces left out, spaces single. */
+std::string DictdNormal(const std::string &text)
 {
-    if (line.size() < word.size())
-        return false;
-    for (size_t i = 0; i < word.size(); i++) {
-        unsigned char a = static_cast<unsigned char>(line[i]), b = static_cast<unsigned char>(word[i]);
-        if (a != b && !(a < 128 && b < 128 && std::tolower(a) == std::tolower(b)))
-            return false;
+    std::string out;
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || std::isalnum(u))
+            out.push_back(u < 0x80 ? char(std::tolower(u)) : c);
+        else if (c == ' ' && !out.empty() && out.back() != ' ')
+            out.push_back(' ');
     }
-    if (line.size() > word.size() && line[word.size()] != ' ' && line[word.size()] != '\t')
-        return false;
-    *after = word.size();
-    return true;
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+/* The longest start of line, ending before a space or at the end, that is
+** the headword as the index spells it; 0 when there is none. */
+size_t HeadwordLength(const std::string &line, const std::string &headword)
+{
+    const std::string want = DictdNormal(headword);
+    size_t best = 0;
+    for (size_t end = 1; end <= line.size(); end++) {
+        if (end < line.size() && line[end] != ' ')
+            continue;
+        std::string normal = DictdNormal(line.substr(0, end));
+        if (normal == want)
+            best = end;
+        else if (normal.size() > want.size())
+            break;
+    }
+    return best;
 }
 
 }  // namespace
@@ -199,7 +219,7 @@ bool DecodeDictdNumber(const std::string &text, uint64_t *value)
     return true;
 }
 
-std::string FlattenDictdBody(const std::string &headword, const std::string &body)
+std::string FlattenDictdBody(std::string *headword, const std::string &body)
 {
     std::vector<std::string> lines;
     for (const std::string &raw : Split(body, "\n")) {
@@ -211,9 +231,10 @@ std::string FlattenDictdBody(const std::string &headword, const std::string &bod
             lines.push_back(line);
     }
     std::string note;
-    size_t after = 0;
-    if (!lines.empty() && StartsWithWord(lines[0], headword, &after)) {
-        note = Trim(lines[0].substr(after));
+    size_t length = lines.empty() ? 0 : HeadwordLength(lines[0], *headword);
+    if (length > 0) {
+        *headword = lines[0].substr(0, length);
+        note = Trim(lines[0].substr(length));
         lines.erase(lines.begin());
     }
     std::string out;
@@ -292,7 +313,7 @@ bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSi
             RawEntry e;
             e.where = Where(indexPath, lineNo);
             e.headword = headword;
-            e.translation = FlattenDictdBody(headword, data.substr(offset, length));
+            e.translation = FlattenDictdBody(&e.headword, data.substr(offset, length));
             return sink(e);
         },
         err);

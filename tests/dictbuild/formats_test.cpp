@@ -75,17 +75,23 @@ TEST(DictdFormat, NumbersUseTheDictdAlphabet)
 TEST(DictdFormat, BodiesBecomeOneLine)
 {
     const struct {
-        const char *headword, *body, *expected;
+        const char *headword, *body, *expectedHeadword, *expected;
     } cases[] = {
-        {"cat", "cat\nkočka\n", "kočka"},                          // the headword's own line dropped
-        {"cat", "cat <n>\nkočka\n", "kočka <n>"},                  // its note kept
-        {"Cat", "cat\n  kočka\n\n  kocour\n", "kočka; kocour"},    // lines joined, blank ones dropped
-        {"cat", "catalogue\nkatalog\n", "catalogue; katalog"},     // another word is no repetition
-        {"cat", "kočka\tdomácí\r\n", "kočka domácí"},              // no tab survives
-        {"cat", "cat\n", ""},
+        {"cat", "cat\nkočka\n", "cat", "kočka"},                         // the headword's own line dropped
+        {"cat", "cat <n>\nkočka\n", "cat", "kočka <n>"},                 // its note kept
+        {"cat", "Cat\n  kočka\n\n  kocour\n", "Cat", "kočka; kocour"},  // the body's spelling; lines joined
+        {"freeandeasy", "free-and-easy <adj>\nbezstarostný\n", "free-and-easy", "bezstarostný <adj>"},
+        {"rock n roll", "rock 'n' roll\nrokenrol\n", "rock 'n' roll", "rokenrol"},
+        {"café", "café\nkavárna\n", "café", "kavárna"},
+        {"cat", "catalogue\nkatalog\n", "cat", "catalogue; katalog"},      // a longer word is no repetition
+        {"cat", "kočka\tdomácí\r\n", "cat", "kočka domácí"},              // no tab survives
+        {"cat", "cat\n", "cat", ""},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(FlattenDictdBody(c.headword, c.body), c.expected) << c.body;
+    for (const auto &c : cases) {
+        std::string headword = c.headword;
+        EXPECT_EQ(FlattenDictdBody(&headword, c.body), c.expected) << c.body;
+        EXPECT_EQ(headword, c.expectedHeadword) << c.body;
+    }
 }
 
 // A dictd pair: an index of base-64 offsets into the body file.

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# scripts/make-demo.sh DEMO_DIR BUILD_DIR: lays out a demo folder for the
+# viewer from the build in BUILD_DIR: Quillo.ini, pict/, lang/, data/ and
+# the program. The dictionaries are built once, from our Czech-English
+# sample and from the Debian packages dict-freedict-eng-ces and trans-de-en
+# (scripts/setup.sh installs them); later runs only refresh the program.
+#
+# The recode table is one for all dictionaries, so the Czech dictionaries
+# are all kept in Windows-1250 and shown through lang/cp1250.rec, which maps
+# the letters that differ onto ISO-8859-2. Its source and target bytes are
+# disjoint (pairs chain), and none of its source bytes occur in the
+# ISO-8859-1 and ISO-8859-2 texts of the other dictionaries.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -eq 2 ] || { echo "usage: $0 DEMO_DIR BUILD_DIR" >&2; exit 2; }
+build=$(cd "$2" && pwd)
+mkdir -p "$1/data" "$1/lang" "$1/pict"
+demo=$(cd "$1" && pwd)
+dictbuild=$build/dictbuild/dictbuild
+lang=$root/data/lang
+freedict=/usr/share/dictd/freedict-eng-ces.index
+ding=/usr/share/trans/de-en
+
+if [ -x "$build/viewer/app/Quillo" ]; then
+  cp "$build/viewer/app/Quillo" "$demo/Quillo"
+fi
+
+stamp=$demo/data/.built
+if [ -f "$stamp" ]; then
+  echo "make-demo: $demo is built already (remove $stamp to build it again)"
+  exit 0
+fi
+
+[ -x "$dictbuild" ] || { echo "make-demo: no $dictbuild: build the project first" >&2; exit 1; }
+for f in "$freedict" "$ding"; do
+  [ -r "$f" ] || { echo "make-demo: $f is missing: run scripts/setup.sh" >&2; exit 1; }
+done
+
+echo "make-demo: building the dictionaries in $demo/data"
+cp "$lang/lang.cs-cp1250" "$lang/lang.en-iso8859-2" "$lang/lang.de-iso8859-1" "$demo/lang/"
+# Line 1: Š š Ť ť Ž ž Ś ś Ź ź in Windows-1250; line 2: the same in ISO-8859-2.
+printf '\x8a\x9a\x8d\x9d\x8e\x9e\x8c\x9c\x8f\x9f\n\xa9\xb9\xab\xbb\xae\xbe\xa6\xb6\xac\xbc\n' \
+  > "$demo/lang/cp1250.rec"
+
+# Entries that cannot be used (an empty headword) are left out and reported.
+"$dictbuild" -q -o CP1250 "$root/data/sample-cs-en/cs-en.tab" "$lang/lang.cs-cp1250" "$demo/data/cs-en-sample"
+"$dictbuild" -q -k -o ISO-8859-2 "$freedict" "$lang/lang.en-iso8859-2" "$demo/data/en-cs-freedict"
+"$dictbuild" -q -k -o ISO-8859-1 "$ding" "$lang/lang.de-iso8859-1" "$demo/data/de-en-ding"
+# The same FreeDict list the other way round, by its Czech words.
+"$dictbuild" -q -k -r -f tab -i ISO-8859-2 -o CP1250 "$demo/data/en-cs-freedict.txt" \
+  "$lang/lang.cs-cp1250" "$demo/data/cs-en-freedict"
+
+# Pictures: the window's own, and one per dictionary (the sample's picture
+# stands in for a dictionary that has none of its own).
+pict=$root/data/demo
+if compgen -G "$pict/pict/*" >/dev/null; then
+  cp "$pict"/pict/* "$demo/pict/"
+fi
+for name in cs-en-sample en-cs-freedict de-en-ding cs-en-freedict; do
+  if [ -f "$pict/data/$name.png" ]; then
+    cp "$pict/data/$name.png" "$demo/data/$name.png"
+  elif [ -f "$pict/data/sample.png" ]; then
+    cp "$pict/data/sample.png" "$demo/data/$name.png"
+  fi
+done
+
+cat > "$demo/Quillo.ini" <<'EOF'
+# The demo, laid out by scripts/make-demo.sh.
+
+[Dictionaries]
+# name=file,language,rowHeight,autoSize,charset
+Czech-English=cs-en-sample,cs-cp1250,20,0,ISO-8859-2
+English-Czech=en-cs-freedict,en-iso8859-2,20,0,ISO-8859-2
+German-English=de-en-ding,de-iso8859-1,20,0,ISO-8859-1
+Czech-English (big)=cs-en-freedict,cs-cp1250,20,0,ISO-8859-2
+
+[Recode]
+# The Czech dictionaries are kept in Windows-1250 and shown in ISO-8859-2.
+UNX=cp1250
+
+[Settings]
+GEOMETRY=0,0,640,480,240
+DRAWGRID=1
+COLORGRID=210,210,220
+COLORODBG=232,238,248
+EOF
+
+touch "$stamp"
+echo "make-demo: done; start $demo/Quillo"
