@@ -1,6 +1,5 @@
 #include "dictbuild.h"
 
-#include <csignal>
 #include <ostream>
 
 namespace {
