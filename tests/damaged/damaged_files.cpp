@@ -1,0 +1,136 @@
+#include "damaged_files.h"
+
+#include "ihash.h"
+#include "ihmem.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "quillo-damaged-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::map<std::string, std::string> Snapshot(const std::string &dir)
+{
+    std::map<std::string, std::string> out;
+    for (const auto &e : fs::recursive_directory_iterator(dir)) {
+        struct stat st;
+        if (lstat(e.path().c_str(), &st) != 0)
+            continue;
+        out[e.path().string()] = std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                                 std::to_string(st.st_mtim.tv_nsec);
+    }
+    return out;
+}
+
+std::string ReadBytes(const std::string &path)
+{
+    std::string out;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    std::fclose(f);
+    return out;
+}
+
+void WriteBytes(const std::string &path, const std::string &bytes)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+        throw std::runtime_error("cannot write " + path);
+}
+
+const Damage kAllDamages[4] = {Damage::Empty, Damage::Truncated, Damage::Oversized, Damage::Random};
+
+const char *DamageName(Damage d)
+{
+    switch (d) {
+    case Damage::Empty: return "Empty";
+    case Damage::Truncated: return "Truncated";
+    case Damage::Oversized: return "Oversized";
+    case Damage::Random: return "Random";
+    }
+    return "?";
+}
+
+std::string Damaged(const std::string &good, Damage d)
+{
+    switch (d) {
+    case Damage::Empty:
+        return std::string();
+    case Damage::Truncated:
+        // Half, and one byte less so a binary file ends inside an entry.
+        return good.substr(0, good.size() / 2 - 1);
+    case Damage::Oversized:
+        return good + std::string(1 << 20, 'x');
+    case Damage::Random: {
+        std::mt19937 gen(12345);
+        std::string out(good.size(), '\0');
+        for (char &c : out)
+            c = char(gen());
+        return out;
+    }
+    }
+    return good;
+}
+
+GoodDictionary::GoodDictionary()
+{
+    for (char c = 'a'; c <= 'z'; ++c)
+        table += std::string(1, c) + "\t" + std::to_string(c - 'a' + 1) + "\n";
+
+    ihash_table collation;
+    ihash_init(&collation);
+    FILE *f = fmemopen(table.data(), table.size(), "r");
+    ihash_load(&collation, f);
+    std::fclose(f);
+
+    ihmem_index ix;
+    ihmem_init(&ix);
+    for (int r = 0; r < 100; ++r) {
+        std::string line = {char('a' + r / 10), char('a' + r % 10)};
+        line += "\tword " + std::to_string(r);
+        ihash_key key;
+        ihash_gethash(&collation, &key, line.c_str(), 0);
+        ihmem_insert(&ix, ihash_hash2ulong(&key), uint32_t(text.size()), uint32_t(r));
+        text += line + "\n";
+        lines.push_back(line);
+    }
+    char *buf = nullptr;
+    size_t size = 0;
+    f = open_memstream(&buf, &size);
+    ihmem_save(&ix, f);
+    std::fclose(f);
+    index.assign(buf, size);
+    std::free(buf);
+    ihmem_close(&ix);
+    ihash_close(&collation);
+}
+
+void GoodDictionary::WriteTo(const std::string &dir) const
+{
+    WriteBytes(dir + "/base.txt", text);
+    WriteBytes(dir + "/base.ind", index);
+    WriteBytes(dir + "/lang.test", table);
+}

@@ -1,0 +1,13 @@
+// The model needs the toolkit's base library (strings and character sets),
+// not a display.
+#include <gtest/gtest.h>
+#include <wx/init.h>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    wxInitializer wx;
+    if (!wx.IsOk())
+        return 1;
+    return RUN_ALL_TESTS();
+}
