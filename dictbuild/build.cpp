@@ -30,15 +30,6 @@ bool IsUtf8(const std::string &charset)
     return strcasecmp(charset.c_str(), "UTF-8") == 0 || strcasecmp(charset.c_str(), "UTF8") == 0;
 }
 
-/* Tabs, newlines and other control characters would split or end a line of
-** the text; they become spaces. */
-void Flatten(std::string *s)
-{
-    for (char &c : *s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = ' ';
-}
-
 /* Cuts s to at most max bytes, on a character boundary in UTF-8. */
 void Cut(std::string *s, size_t max, bool utf8)
 {
@@ -103,8 +94,6 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
                 return true;
             }
         }
-        Flatten(&e.headword);
-        Flatten(&e.translation);
         uint64_t lost = 0;
         if (!conv.Convert(e.headword, &headword, &lost) || !conv.Convert(e.translation, &translation, &lost)) {
             bad(e.where, "not valid " + opt.inputCharset + " text");

@@ -54,6 +54,19 @@ bool CharsetConverter::Convert(const std::string &in, std::string *out, uint64_t
         return false;  // an invalid or incomplete sequence
     size_t wideLen = size_t(op - &wide_[0]);
 
+    // Control characters (C0, DEL and C1) would end or split a line of the
+    // text, or turn into letters of a Windows code page; they become spaces.
+    for (size_t at = 0; at + 4 <= wideLen; at += 4) {
+        uint32_t cp = uint32_t(static_cast<unsigned char>(wide_[at])) |
+                      uint32_t(static_cast<unsigned char>(wide_[at + 1])) << 8 |
+                      uint32_t(static_cast<unsigned char>(wide_[at + 2])) << 16 |
+                      uint32_t(static_cast<unsigned char>(wide_[at + 3])) << 24;
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+            wide_[at] = ' ';
+            wide_[at + 1] = wide_[at + 2] = wide_[at + 3] = '\0';
+        }
+    }
+
     // Encoding: a character with no place and no transliteration becomes
     // '?'; iconv's result counts the transliterated ones.
     iconv(encode_, nullptr, nullptr, nullptr, nullptr);

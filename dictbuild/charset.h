@@ -19,7 +19,8 @@ public:
     // false, with *err, when iconv knows either set not.
     bool Open(const std::string &from, const std::string &to, std::string *err);
 
-    // Converts in to *out. false when in is not valid text of the source set.
+    // Converts in to *out, control characters (tabs and newlines among them)
+    // turned into spaces. false when in is not valid text of the source set.
     // *unrepresentable grows by the characters the target set could not hold.
     bool Convert(const std::string &in, std::string *out, uint64_t *unrepresentable);
 

@@ -79,7 +79,10 @@ bool ForEachLine(const std::string &path, const char *what, Each each, std::stri
         size_t len = size_t(n);
         while (len > 0 && (buf[len - 1] == '\n' || buf[len - 1] == '\r'))
             len--;
-        go = each(std::string(buf, len), lineNo);
+        size_t start = 0;
+        if (lineNo == 1 && len >= 3 && std::memcmp(buf, "\xEF\xBB\xBF", 3) == 0)
+            start = 3;  // a UTF-8 byte order mark is no part of the first headword
+        go = each(std::string(buf + start, len - start), lineNo);
     }
     int e = errno;
     std::free(buf);

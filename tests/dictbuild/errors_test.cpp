@@ -199,14 +199,14 @@ TEST(Lines, LongTranslationsAreCutAndControlCharactersFlattened)
     std::string longText;
     for (int i = 0; i < 600; i++)
         longText += "č";  // two bytes each in UTF-8
-    WriteFile(dir / "in.tab", "a\t" + longText + "\nb\tone\x0btwo\x01three\n");
+    WriteFile(dir / "in.tab", "a\t" + longText + "\nb\tone\x0btwo\x01three\u0085four\n");
     CliRun r = Main({"-o", "UTF-8", dir / "in.tab", LangTable("cs-utf8"), dir / "out"});
     ASSERT_EQ(r.status, DICTBUILD_OK) << r.err;
     EXPECT_NE(r.err.find("warning: 1 entry cut to fit a line of 999 bytes"), std::string::npos) << r.err;
     std::vector<std::string> lines = Lines(ReadFile(dir / "out.txt"));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].size(), 2u + 996u) << "998 bytes cut back to a whole character";
-    EXPECT_EQ(lines[1], "b\tone two three");
+    EXPECT_EQ(lines[1], "b\tone two three four");
 }
 
 TEST(Executable, RunsAsACommand)

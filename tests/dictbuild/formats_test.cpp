@@ -28,6 +28,7 @@ TEST(TabFormat, KeepsHeadwordAndTranslationOnly)
 {
     TempDir dir;
     WriteFile(dir / "in.tab",
+              "\xEF\xBB\xBF"
               "dog\tpes\tnote to drop\r\n"
               "\n"
               "  cat \t kočka \n"
