@@ -35,7 +35,7 @@ struct BuildOptions {
     std::string outputCharset = "ISO-8859-1";
     bool writeSind = false;   /* also write base.sind, the source index stripper reads */
     bool keepGoing = false;   /* leave malformed entries out (still reported) instead of failing */
-    bool reverse = false;     /* swap headword and translation (tab and Ding input) */
+    bool reverse = false;     /* swap headword and translation */
     bool quiet = false;       /* no summary, warnings only */
     uint64_t maxOffset = UINT32_MAX;  /* the largest byte offset a line may start at */
 };
