@@ -1,0 +1,141 @@
+// Builds small dictionaries on disk for the model tests: a collation table,
+// the text and a binary index made with the index library.
+#ifndef QUILLO_MODEL_FIXTURE_H
+#define QUILLO_MODEL_FIXTURE_H
+
+#include "DictionaryDescriptor.h"
+#include "ihash.h"
+#include "ihmem.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class TempDir {
+public:
+    TempDir()
+    {
+        char tmpl[] = "/tmp/quillo-model-XXXXXX";
+        path = mkdtemp(tmpl) ? tmpl : "";
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    std::string File(const std::string &name) const { return path + "/" + name; }
+
+    std::string path;
+};
+
+inline void WriteFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct IndexEntry {
+    uint32_t hash, fpos, line;
+};
+
+// Writes the .ind layout byte by byte, so tests can state entries the index
+// builder would never make.
+inline void WriteIndex(const std::string &path, const std::vector<IndexEntry> &entries)
+{
+    std::string b;
+    auto put = [&b](uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            b.push_back(char((v >> (8 * i)) & 0xFF));
+    };
+    put(uint32_t(entries.size() - 1));
+    for (const IndexEntry &e : entries) {
+        put(e.hash);
+        put(e.fpos);
+        put(e.line);
+    }
+    WriteFile(path, b);
+}
+
+inline ihash_table LoadTable(const std::string &path)
+{
+    ihash_table t;
+    ihash_init(&t);
+    if (FILE *fp = std::fopen(path.c_str(), "r")) {
+        ihash_load(&t, fp);
+        std::fclose(fp);
+    }
+    return t;
+}
+
+inline ihash_key KeyOf(const ihash_table &t, const std::string &line)
+{
+    ihash_key k{};
+    ihash_gethash(&t, &k, line.c_str(), 0);
+    return k;
+}
+
+// Writes base.ind for the text file base.txt as the index builder does: one
+// entry for each line whose hash differs from the previous line's.
+inline void BuildIndex(const std::string &base, const std::string &collationPath)
+{
+    ihash_table t = LoadTable(collationPath);
+    ihmem_index ix;
+    ihmem_init(&ix);
+    std::ifstream in(base + ".txt", std::ios::binary);
+    std::string line;
+    uint32_t fpos = 0, n = 0;
+    while (std::getline(in, line)) {
+        ihash_key k = KeyOf(t, line);
+        ihmem_insert(&ix, ihash_hash2ulong(&k), fpos, n++);
+        fpos += uint32_t(line.size() + 1);
+    }
+    FILE *fp = std::fopen((base + ".ind").c_str(), "wb");
+    ihmem_save(&ix, fp);
+    std::fclose(fp);
+    ihmem_close(&ix);
+    ihash_close(&t);
+}
+
+// A dictionary named name in dir: collation table, text of lines (each with
+// a line feed unless finalLineFeed is false for the last) and its index.
+inline DictionaryDescriptor MakeDictionary(const TempDir &dir, const std::string &name,
+                                           const std::string &collation,
+                                           const std::vector<std::string> &lines,
+                                           const std::string &charset = "", bool finalLineFeed = true)
+{
+    DictionaryDescriptor d;
+    d.basePath = dir.File(name);
+    d.collationPath = dir.File(name + ".lang");
+    d.name = name;
+    d.charset = charset;
+    WriteFile(d.collationPath, collation);
+    std::string text;
+    for (const std::string &l : lines)
+        text += l + "\n";
+    if (!finalLineFeed && !text.empty())
+        text.pop_back();
+    WriteFile(d.basePath + ".txt", text);
+    BuildIndex(d.basePath, d.collationPath);
+    return d;
+}
+
+// Space and the lower-case ASCII letters, in alphabetical order.
+inline std::string AsciiTable()
+{
+    std::string t = " \t2\n";
+    for (char c = 'a'; c <= 'z'; c++)
+        t += std::string(1, c) + "\t" + std::to_string(10 + (c - 'a')) + "\n";
+    return t;
+}
+
+#endif
