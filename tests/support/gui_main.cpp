@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
@@ -40,6 +41,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "window tests need a display (run them under xvfb-run)\n");
         return 1;
     }
+    // Messages the toolkit logs (a picture that fails to load, say) go to
+    // standard error: a log dialog would wait for a click that never comes.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
     int rc = RUN_ALL_TESTS();

@@ -6,6 +6,7 @@
 #include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 const char kQuilloTitle[] = "Quillo - v.0.2";
 
@@ -25,8 +26,10 @@ wxFrame *QuilloCreateMainFrame(const wxString &programPath)
     // Everything the program reads lies beside it; an empty or unusable
     // directory leaves the working directory as it was.
     const wxString dir = wxPathOnly(programPath);
-    if (!dir.empty())
+    if (!dir.empty()) {
+        wxLogNull quiet;
         wxSetWorkingDirectory(dir);
+    }
 
     auto *frame = new wxFrame(nullptr, wxID_ANY, kQuilloTitle, wxPoint(0, 0), wxSize(300, 300),
                               wxDEFAULT_FRAME_STYLE);

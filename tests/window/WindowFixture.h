@@ -1,0 +1,36 @@
+// A frame holding a real QuilloPanel, shown on the (virtual) display.
+#ifndef QUILLO_WINDOW_FIXTURE_H
+#define QUILLO_WINDOW_FIXTURE_H
+
+#include "BigGridTable.h"
+#include "QuilloPanel.h"
+#include "QuilloTextCtrl.h"
+#include "TestDictionary.h"
+#include "gui_test.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+
+class PanelWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the 100 two-letter headwords in the panel's table.
+    void OpenTwoLetterDictionary(unsigned rowHeight = 20, bool autoSizeRows = false);
+
+    // Raises the frame and puts the keyboard focus in the search box, so
+    // that simulated keys reach it.
+    void FocusSearchBox();
+
+    // Whether row's top edge is at the top of the grid's visible area, in the
+    // grid's scroll steps, or as close as the end of the scroll range allows.
+    ::testing::AssertionResult RowAtTop(int row) const;
+
+    TempDir dir;
+    wxFrame *frame = nullptr;
+    QuilloPanel *panel = nullptr;
+};
+
+#endif

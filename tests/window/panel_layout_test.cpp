@@ -1,0 +1,66 @@
+// The panel's layout arithmetic, without a window.
+#include "PanelLayout.h"
+
+#include <gtest/gtest.h>
+
+TEST(PanelLayout, LogoLabelBoxAndGrid)
+{
+    PanelLayoutInput in;
+    in.client = wxSize(400, 300);
+    in.logo = wxSize(60, 40);
+    in.searchLabel = wxSize(45, 13);
+    in.searchBox = wxSize(80, 21);
+    in.nameLabel = wxSize(40, 13);
+    const PanelLayout out = ComputePanelLayout(in);
+    EXPECT_EQ(*out.logo, wxRect(340, 0, 60, 40));
+    EXPECT_EQ(*out.searchLabel, wxRect(5, 13, 45, 13));
+    EXPECT_EQ(*out.searchBox, wxRect(55, 9, 280, 21));
+    EXPECT_EQ(*out.grid, wxRect(5, 45, 390, 220));
+    EXPECT_EQ(*out.nameLabel, wxRect(5, 278, 40, 13));  // centred in the bottom 30-pixel strip
+}
+
+TEST(PanelLayout, WithoutLogoTheBarIs30AndTheBoxReachesTheRightMargin)
+{
+    PanelLayoutInput in;
+    in.client = wxSize(400, 300);
+    in.searchLabel = wxSize(45, 13);
+    in.searchBox = wxSize(80, 21);
+    const PanelLayout out = ComputePanelLayout(in);
+    EXPECT_FALSE(out.logo);
+    EXPECT_FALSE(out.nameLabel);
+    EXPECT_EQ(*out.searchLabel, wxRect(5, 8, 45, 13));
+    EXPECT_EQ(*out.searchBox, wxRect(55, 4, 340, 21));
+    EXPECT_EQ(*out.grid, wxRect(5, 35, 390, 230));
+}
+
+TEST(PanelLayout, DictionaryButtonsStandInSlotsEndingAtTheRightEdge)
+{
+    PanelLayoutInput in;
+    in.client = wxSize(400, 300);
+    in.buttons = {wxSize(24, 24), wxSize(24, 24), wxSize(24, 24)};
+    in.dictionaryCount = 3;
+    PanelLayout out = ComputePanelLayout(in);
+    ASSERT_EQ(out.buttons.size(), 3u);
+    EXPECT_EQ(out.buttons[0], wxRect(313, 270, 24, 24));
+    EXPECT_EQ(out.buttons[1], wxRect(343, 270, 24, 24));
+    EXPECT_EQ(out.buttons[2], wxRect(373, 270, 24, 24));
+
+    // A missing button ends the row; the slots still count every dictionary.
+    in.buttons = {wxSize(30, 30)};
+    out = ComputePanelLayout(in);
+    ASSERT_EQ(out.buttons.size(), 1u);
+    EXPECT_EQ(out.buttons[0], wxRect(310, 270, 30, 30));
+}
+
+TEST(PanelLayout, ColumnDragsTooCloseToAnEdgeChangeNothing)
+{
+    // Panel 400 wide: grid 390, so x must lie strictly between 10 and 360.
+    const struct {
+        int x;
+        std::optional<int> width;
+    } cases[] = {{150, 150}, {11, 11}, {359, 359}, {10, std::nullopt}, {360, std::nullopt},
+                 {-5, std::nullopt}};
+    for (const auto &c : cases)
+        EXPECT_EQ(DraggedFirstColumnWidth(400, c.x), c.width) << "x = " << c.x;
+    EXPECT_EQ(SecondColumnWidth(390, 150), 220);
+}

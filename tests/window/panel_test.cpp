@@ -1,0 +1,206 @@
+// The search panel on real windows: construction, layout, column drags,
+// searching with the auto-size band, row moves and the one-shot timer.
+#include "WindowFixture.h"
+
+#include "QuilloBitmap.h"
+
+#include <filesystem>
+
+#include <wx/image.h>
+#include <wx/stattext.h>
+
+namespace {
+void WritePng(const std::string &path, int w, int h)
+{
+    wxImage image(w, h);
+    image.SetRGB(wxRect(0, 0, w, h), 200, 40, 40);
+    ASSERT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+}
+
+// Runs the panel's construction with dir as the working directory.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::string &dir) : saved(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(dir);
+    }
+    ~CurrentDirectory() { std::filesystem::current_path(saved); }
+
+private:
+    std::filesystem::path saved;
+};
+}
+
+TEST_F(PanelWindowTest, ConstructionLeavesAnEmptyReadOnlyGridAndFocusInTheBox)
+{
+    EXPECT_EQ(panel->dictionaryCount, 0);
+    EXPECT_EQ(panel->currentDictionary, -1);
+    EXPECT_EQ(panel->pendingResize, 0);
+    EXPECT_EQ(panel->topRow, 0);
+    EXPECT_EQ(panel->logoButton, nullptr);  // no ./pict/logo.png here
+    for (QuilloBitmap *b : panel->dictionaryButtons)
+        EXPECT_EQ(b, nullptr);
+    EXPECT_FALSE(panel->table->recodeActive);
+    EXPECT_EQ(panel->table->recodeCount, 0);
+    EXPECT_FALSE(panel->timer.IsRunning());
+
+    EXPECT_EQ(panel->searchLabel->GetLabel(), "Search:");
+    EXPECT_EQ(panel->nameLabel->GetLabel(), "Quillo");
+    EXPECT_EQ(panel->grid->GetTable(), panel->table.get());
+    EXPECT_EQ(panel->grid->GetNumberRows(), 0);
+    EXPECT_EQ(panel->grid->GetRowLabelSize(), 0);
+    EXPECT_EQ(panel->grid->GetColLabelSize(), 0);
+    EXPECT_EQ(panel->grid->GetCellHighlightPenWidth(), 0);
+    EXPECT_EQ(panel->grid->GetCellHighlightROPenWidth(), 0);
+    EXPECT_FALSE(panel->grid->IsEditable());
+    EXPECT_EQ(panel->grid->GetScrollLineY(), 15);
+
+    // Children in the order label, name label, search box, grid.
+    const wxWindowList &children = panel->GetChildren();
+    ASSERT_EQ(children.size(), 4u);
+    EXPECT_EQ(children[0], panel->searchLabel);
+    EXPECT_EQ(children[1], panel->nameLabel);
+    EXPECT_EQ(children[2], panel->searchBox);
+    EXPECT_EQ(children[3], panel->grid);
+
+    FocusSearchBox();
+    EXPECT_EQ(wxWindow::FindFocus(), panel->searchBox);
+
+    // With nothing loaded, searching and moving scroll nothing.
+    panel->SearchWord(true);
+    panel->ScrollRows(1);
+    EXPECT_EQ(panel->topRow, 0);
+}
+
+TEST_F(PanelWindowTest, LayoutOfAPanelWithALogoAndThreeButtons)
+{
+    // A 60 x 40 logo comes from the pictures the panel loads from its
+    // working directory; the buttons' looks are as large as their backgrounds.
+    std::filesystem::create_directory(dir.path() + "/pict");
+    WritePng(dir.path() + "/pict/logo.png", 60, 40);
+    WritePng(dir.path() + "/pict/butt-on.png", 60, 40);
+    WritePng(dir.path() + "/pict/butt-off.png", 60, 40);
+    frame->Destroy();
+    frame = new wxFrame(nullptr, wxID_ANY, "Quillo window test", wxPoint(0, 0), wxSize(300, 300));
+    {
+        CurrentDirectory cd(dir.path());
+        panel = new QuilloPanel(frame, wxID_ANY);
+    }
+    ASSERT_NE(panel->logoButton, nullptr);
+    EXPECT_EQ(panel->logoButton->GetId(), 100);
+    EXPECT_TRUE(panel->logoButton->state);
+
+    wxBitmap picture(24, 24);
+    wxBitmap background(24, 24);
+    for (int i = 0; i < 3; ++i)
+        panel->dictionaryButtons[i] =
+            new QuilloBitmap(panel, 101 + i, &picture, wxPoint(10, 10), wxDefaultSize, &background, &background);
+    panel->dictionaryCount = 3;
+
+    // The label's and the box's sizes depend on the font; give them the
+    // sizes of the worked example.
+    panel->searchLabel->SetSize(45, 13);
+    panel->searchBox->SetSize(100, 21);
+    frame->SetClientSize(400, 300);
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen() && panel->GetClientSize() == wxSize(400, 300); }));
+    panel->SendSizeEvent();
+    PumpEvents(50);
+
+    EXPECT_EQ(panel->logoButton->GetRect(), wxRect(340, 0, 60, 40));
+    EXPECT_EQ(panel->searchLabel->GetRect(), wxRect(5, 13, 45, 13));
+    EXPECT_EQ(panel->searchBox->GetRect(), wxRect(55, 9, 280, 21));
+    EXPECT_EQ(panel->grid->GetRect(), wxRect(5, 45, 390, 220));
+    const wxSize name = panel->nameLabel->GetSize();
+    EXPECT_EQ(panel->nameLabel->GetPosition(), wxPoint(5, 270 + (30 - name.y) / 2));
+    const int xs[] = {313, 343, 373};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(panel->dictionaryButtons[i]->GetRect(), wxRect(xs[i], 270, 24, 24)) << "button " << i;
+    EXPECT_EQ(panel->grid->GetColSize(1), 390 - panel->grid->GetColSize(0) - 20);
+}
+
+TEST_F(PanelWindowTest, ColumnDragsSetTheFirstColumnUnlessTooCloseToAnEdge)
+{
+    OpenTwoLetterDictionary();
+    ASSERT_EQ(panel->grid->GetSize(), wxSize(390, 230));
+    const struct {
+        int x;
+        int col0;
+        int col1;
+    } cases[] = {{150, 150, 220}, {10, 100, 270}, {360, 100, 270}};
+    for (const auto &c : cases) {
+        panel->grid->SetColSize(0, 100);
+        panel->grid->SetColSize(1, 270);
+        // What the grid sends when the user lets go of a dragged border.
+        wxGridSizeEvent event(panel->grid->GetId(), wxEVT_GRID_COL_SIZE, panel->grid, 0, c.x, 5);
+        panel->grid->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(panel->grid->GetColSize(0), c.col0) << "x = " << c.x;
+        EXPECT_EQ(panel->grid->GetColSize(1), c.col1) << "x = " << c.x;
+    }
+}
+
+TEST_F(PanelWindowTest, SearchSizesTheBandAroundTheFoundRowAndPutsItAtTheTop)
+{
+    // Rows start 40 high; auto-sizing makes a one-line row lower and a
+    // wrapped one higher, so every sized row differs from 40.
+    OpenTwoLetterDictionary(40, true);
+    panel->searchBox->ChangeValue("ad");  // row 3
+    panel->SearchWord(true);
+    EXPECT_EQ(panel->topRow, 3);
+    for (int r = 0; r < 100; ++r)
+        EXPECT_EQ(panel->grid->GetRowSize(r) != 40, r <= 52) << "row " << r;
+    EXPECT_TRUE(RowAtTop(3));
+
+    // Moving down sizes the rows entering the band below; moving up those
+    // entering above.
+    panel->ScrollRows(10);
+    EXPECT_EQ(panel->topRow, 13);
+    for (int r = 53; r < 100; ++r)
+        EXPECT_EQ(panel->grid->GetRowSize(r) != 40, r <= 62) << "row " << r;
+    EXPECT_TRUE(RowAtTop(13));
+
+    panel->searchBox->ChangeValue("je");  // row 94: band 84 to 99
+    panel->SearchWord(true);
+    EXPECT_EQ(panel->topRow, 94);
+    for (int r = 63; r < 100; ++r)
+        EXPECT_EQ(panel->grid->GetRowSize(r) != 40, r >= 84) << "row " << r;
+    panel->ScrollRows(-10);  // rows 74 to 83 enter the band
+    EXPECT_EQ(panel->topRow, 84);
+    for (int r = 63; r < 84; ++r)
+        EXPECT_EQ(panel->grid->GetRowSize(r) != 40, r >= 74) << "row " << r;
+    EXPECT_TRUE(RowAtTop(84));
+}
+
+TEST_F(PanelWindowTest, WithoutAutoSizeTheSearchSizesNoRow)
+{
+    OpenTwoLetterDictionary(40, false);
+    panel->searchBox->ChangeValue("bd");
+    panel->SearchWord(false);
+    EXPECT_EQ(panel->topRow, 13);
+    for (int r = 0; r < 100; ++r)
+        EXPECT_EQ(panel->grid->GetRowSize(r), 40) << "row " << r;
+    EXPECT_TRUE(RowAtTop(13));
+}
+
+TEST_F(PanelWindowTest, TimerAppliesThePendingFrameSizeOnceThenSearches)
+{
+    OpenTwoLetterDictionary();
+    const wxPoint position = frame->GetPosition();
+    panel->pendingResize = 1;
+    panel->pendingWidth = 350;
+    panel->pendingHeight = 250;
+    panel->searchBox->ChangeValue("ea");
+    panel->timer.Start(QuilloPanel::kTimerDelayMs, wxTIMER_ONE_SHOT);
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 40; }));
+    EXPECT_EQ(panel->pendingResize, 0);
+    EXPECT_EQ(frame->GetSize(), wxSize(350, 250));
+    EXPECT_EQ(frame->GetPosition(), position);
+    EXPECT_FALSE(panel->timer.IsRunning());
+
+    // Without a pending size the frame keeps its size.
+    frame->SetSize(320, 280);
+    panel->searchBox->ChangeValue("gb");
+    panel->timer.Start(QuilloPanel::kTimerDelayMs, wxTIMER_ONE_SHOT);
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 61; }));
+    EXPECT_EQ(frame->GetSize(), wxSize(320, 280));
+}

@@ -1,0 +1,122 @@
+// The search box driven by real key events through the display.
+#include "WindowFixture.h"
+
+#include <wx/uiaction.h>
+
+namespace {
+class SearchBoxTest : public PanelWindowTest {
+protected:
+    void SetUp() override
+    {
+        PanelWindowTest::SetUp();
+        OpenTwoLetterDictionary();
+        FocusSearchBox();
+    }
+
+    // Sends one key and runs the event loop until the top row is expected.
+    bool Key(int keycode, int32_t expectedTopRow)
+    {
+        sim.Char(keycode);
+        return PumpUntil([&] { return panel->topRow == expectedTopRow; });
+    }
+
+    void StartAt(int32_t row)
+    {
+        panel->topRow = row;
+        panel->ScrollRowToTop(row);
+    }
+
+    wxUIActionSimulator sim;
+};
+}
+
+TEST_F(SearchBoxTest, EveryTypedCharacterSearchesItsPrefix)
+{
+    // "c" finds "ca" (row 20), "cd" itself (23), "cdz" the next word "ce" (24).
+    const struct {
+        char key;
+        const char *text;
+        int32_t row;
+    } steps[] = {{'c', "c", 20}, {'d', "cd", 23}, {'z', "cdz", 24}};
+    for (const auto &s : steps) {
+        sim.Char(s.key);
+        ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == s.text && panel->topRow == s.row; }))
+            << s.text << ": text \"" << panel->searchBox->GetValue() << "\", top row " << panel->topRow;
+        EXPECT_EQ(panel->searchBox->lastText, s.text);
+        EXPECT_TRUE(RowAtTop(s.row));
+    }
+}
+
+TEST_F(SearchBoxTest, ArrowAndPageKeysMoveTheTopRowAndDropMovesPastTheEnds)
+{
+    const struct {
+        int32_t from;
+        int key;
+        int32_t to;
+    } cases[] = {
+        {5, WXK_UP, 4},   {5, WXK_PAGEUP, 5},    {5, WXK_PAGEDOWN, 15}, {5, WXK_DOWN, 6},
+        {95, WXK_PAGEDOWN, 95}, {95, WXK_DOWN, 96}, {0, WXK_UP, 0},     {99, WXK_DOWN, 99},
+        {10, WXK_PAGEUP, 0},
+    };
+    for (const auto &c : cases) {
+        StartAt(c.from);
+        sim.Char(c.key);
+        if (c.to == c.from)
+            PumpEvents(150);
+        else
+            PumpUntil([&] { return panel->topRow == c.to; });
+        EXPECT_EQ(panel->topRow, c.to) << "from " << c.from << " key " << c.key;
+        EXPECT_TRUE(RowAtTop(panel->topRow)) << "from " << c.from << " key " << c.key;
+    }
+}
+
+TEST_F(SearchBoxTest, ArrowAndPageKeysLeaveTheCaretAndTextAlone)
+{
+    sim.Text("cdz");
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 24; }));
+    // Left and Right without Alt move the caret and search nothing.
+    ASSERT_TRUE(Key(WXK_DOWN, 25));
+    sim.Char(WXK_LEFT);
+    sim.Char(WXK_LEFT);
+    ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetInsertionPoint() == 1; }));
+    EXPECT_EQ(panel->topRow, 25);
+
+    ASSERT_TRUE(Key(WXK_DOWN, 26));
+    ASSERT_TRUE(Key(WXK_PAGEDOWN, 36));
+    ASSERT_TRUE(Key(WXK_PAGEUP, 26));
+    ASSERT_TRUE(Key(WXK_UP, 25));
+    EXPECT_EQ(panel->searchBox->GetInsertionPoint(), 1);
+    EXPECT_EQ(panel->searchBox->GetValue(), "cdz");
+}
+
+TEST_F(SearchBoxTest, EnterSearchesAgainForTheSameText)
+{
+    sim.Text("fg");
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 56; }));
+    ASSERT_TRUE(Key(WXK_DOWN, 57));
+    ASSERT_TRUE(Key(WXK_DOWN, 58));
+    ASSERT_TRUE(Key(WXK_RETURN, 56));
+    EXPECT_TRUE(RowAtTop(56));
+    EXPECT_EQ(panel->searchBox->GetValue(), "fg");
+}
+
+TEST_F(SearchBoxTest, DeleteAtTheEndClearsElsewhereDeletesOneCharacter)
+{
+    sim.Text("hcz");
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 73; }));
+
+    // Caret before "z": Delete removes it and the search runs for "hc".
+    sim.Char(WXK_LEFT);
+    ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetInsertionPoint() == 2; }));
+    ASSERT_TRUE(Key(WXK_DOWN, 74));
+    ASSERT_TRUE(Key(WXK_DELETE, 72));
+    EXPECT_EQ(panel->searchBox->GetValue(), "hc");
+
+    // Caret at the end: the box empties and the empty word finds row 0.
+    sim.Char(WXK_END);
+    ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetInsertionPoint() == 2; }));
+    ASSERT_TRUE(Key(WXK_DELETE, 0));
+    EXPECT_EQ(panel->searchBox->GetValue(), "");
+    EXPECT_EQ(panel->searchBox->lastText, "");
+    EXPECT_TRUE(RowAtTop(0));
+}
