@@ -132,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (m.rowCount < 0)
         std::abort();
 
-    std::vector<int32_t> rows = {0, 1, m.rowCount - 1, m.rowCount, m.rowCount + 1, -1, INT32_MAX};
+    const int32_t past = m.rowCount == INT32_MAX ? INT32_MAX : m.rowCount + 1;
+    std::vector<int32_t> rows = {0, 1, m.rowCount - 1, m.rowCount, past, -1, INT32_MAX};
     for (int32_t r = 0; r < m.rowCount && r < 150; r++)
         rows.push_back(r);
     for (int32_t r : rows) {
