@@ -41,6 +41,13 @@ int UnexpectedDialogGuard::Enter(wxDialog *dialog)
     return wxID_OK;
 }
 
+LogToStderr::LogToStderr() : previous_(wxLog::SetActiveTarget(new wxLogStderr)) {}
+
+LogToStderr::~LogToStderr()
+{
+    delete wxLog::SetActiveTarget(previous_);
+}
+
 ExpectMessage::ExpectMessage(std::function<void(const wxString &)> checkMessage,
                              const wxString &caption, long icon)
     : wxExpectModal<wxMessageDialog>(wxOK), checkMessage_(std::move(checkMessage)),

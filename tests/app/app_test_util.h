@@ -10,6 +10,7 @@
 #define wxTEST_DIALOG_HOOK_CLASS TestModalHook
 
 #include <wx/colour.h>
+#include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/testing.h>
 
@@ -36,6 +37,17 @@ public:
 protected:
     int Enter(wxDialog *dialog) override;
     void Exit(wxDialog *) override {}
+};
+
+// Sends the toolkit's log (pictures that fail to load, unknown charsets) to
+// standard error: its own message boxes would otherwise wait for a user.
+class LogToStderr {
+public:
+    LogToStderr();
+    ~LogToStderr();
+
+private:
+    wxLog *previous_;
 };
 
 // A message box with this text, caption and icon, answered with OK.

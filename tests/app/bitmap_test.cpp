@@ -69,6 +69,7 @@ protected:
     }
 
     ScratchDir scratch;
+    LogToStderr log;
     UnexpectedDialogGuard guard;
     wxFrame *frame = nullptr;
     wxPanel *panel = nullptr;

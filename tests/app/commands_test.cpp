@@ -76,6 +76,7 @@ protected:
     }
 
     ScratchDir scratch;
+    LogToStderr log;
     UnexpectedDialogGuard guard;
     wxFrame *frame = nullptr;
     QuilloPanel *panel = nullptr;
@@ -201,6 +202,7 @@ TEST_F(CommandTest, TwoSwitchesFiftyMillisecondsApartGiveOneTimerEvent)
 TEST(CommandWithoutDictionaries, Id101DoesNothing)
 {
     ScratchDir scratch;
+    LogToStderr log;
     UnexpectedDialogGuard guard;
     WritePanelPictures();
     wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "Quillo - v.0.2");
