@@ -42,7 +42,7 @@ class DamagedConfig : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedConfig, ParsesWhatTheFormatAllows)
 {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string path = dir.File("Quillo.ini");
     WriteBytes(path, Damaged(kGoodConfig, GetParam()));
     const auto before = Snapshot(dir.path());
@@ -112,7 +112,7 @@ TEST(DamagedConfigFile, LongRecodeLinesGiveAtMostTheTablesPairs)
 
 TEST(DamagedConfigFile, HugeOrOddFilesAreReadOnlyUpToTheLimit)
 {
-    ScratchDir dir;
+    TempFolder dir;
     // A sparse file past the limit: reading stops there.
     const std::string big = dir.File("big.ini");
     WriteBytes(big, "");

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir()
+TempFolder::TempFolder()
 {
     std::string pattern = (fs::temp_directory_path() / "quillo-damaged-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
@@ -21,7 +21,7 @@ ScratchDir::ScratchDir()
     path_ = pattern;
 }
 
-ScratchDir::~ScratchDir()
+TempFolder::~TempFolder()
 {
     std::error_code ec;
     fs::remove_all(path_, ec);

@@ -58,7 +58,7 @@ protected:
         return 99 + int32_t(std::count(text.begin() + long(from), text.end(), '\n'));
     }
 
-    ScratchDir dir;
+    TempFolder dir;
     GoodDictionary good;
     DictionaryDescriptor d;
     DictionaryModel model;

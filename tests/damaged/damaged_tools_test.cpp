@@ -67,7 +67,7 @@ class DamagedStripperInput : public ::testing::TestWithParam<std::tuple<Input, D
 TEST_P(DamagedStripperInput, FailsCleanlyOrWritesAReadableIndex)
 {
     const auto [input, damage] = GetParam();
-    ScratchDir dir;
+    TempFolder dir;
     GoodDictionary good;
     std::string sind = GoodSourceIndex(good), text = good.text;
     (input == Input::SourceIndex ? sind : text) = Damaged(input == Input::SourceIndex ? sind : text, damage);
@@ -106,7 +106,7 @@ class DamagedDictbuildInput : public ::testing::TestWithParam<std::tuple<BuildIn
 TEST_P(DamagedDictbuildInput, FailsCleanlyOrWritesAReadableIndex)
 {
     const auto [input, damage] = GetParam();
-    ScratchDir dir;
+    TempFolder dir;
     GoodDictionary good;
     std::string text = good.text, table = good.table;
     std::string &damaged = input == BuildInput::Dictionary ? text : table;
