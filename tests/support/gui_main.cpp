@@ -36,6 +36,10 @@ bool PumpUntil(const std::function<bool()> &done, int ms)
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (test discovery) needs no display; the toolkit's
+    // start-up allocations would also count as leaks in sanitizer builds.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {
         fprintf(stderr, "window tests need a display (run them under xvfb-run)\n");

@@ -8,6 +8,7 @@
 
 #include <wx/image.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 namespace {
 void WritePng(const std::string &path, int w, int h)
@@ -137,6 +138,29 @@ TEST_F(PanelWindowTest, ColumnDragsSetTheFirstColumnUnlessTooCloseToAnEdge)
         EXPECT_EQ(panel->grid->GetColSize(0), c.col0) << "x = " << c.x;
         EXPECT_EQ(panel->grid->GetColSize(1), c.col1) << "x = " << c.x;
     }
+}
+
+TEST_F(PanelWindowTest, DraggingTheColumnBorderWithTheMouseKeepsTheGridFilled)
+{
+    OpenTwoLetterDictionary();
+    panel->grid->SetColSize(0, 100);
+    panel->grid->SetColSize(1, 270);
+    frame->Raise();
+    PumpEvents(50);
+    wxWindow *cells = panel->grid->GetGridWindow();
+    wxUIActionSimulator sim;
+    sim.MouseMove(cells->ClientToScreen(wxPoint(100, 10)));
+    PumpEvents(50);
+    sim.MouseDown();
+    PumpEvents(50);
+    sim.MouseMove(cells->ClientToScreen(wxPoint(125, 10)));
+    PumpEvents(50);
+    sim.MouseMove(cells->ClientToScreen(wxPoint(150, 10)));
+    PumpEvents(50);
+    sim.MouseUp();
+    ASSERT_TRUE(PumpUntil([&] { return panel->grid->GetColSize(0) != 100; }));
+    EXPECT_EQ(panel->grid->GetColSize(0), 150);
+    EXPECT_EQ(panel->grid->GetColSize(1), 220);
 }
 
 TEST_F(PanelWindowTest, SearchSizesTheBandAroundTheFoundRowAndPutsItAtTheTop)
