@@ -116,6 +116,8 @@ struct Charset {
     bool utf8;
 };
 
+void PrintTo(const Charset &c, std::ostream *os) { *os << c.name; }
+
 class Czech : public ::testing::TestWithParam<Charset> {
 protected:
     void SetUp() override

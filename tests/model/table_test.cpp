@@ -156,12 +156,13 @@ TEST_F(CacheTest, UnreadableTextGivesEmptyCellsAndLeavesTheCache)
 
 TEST_F(CacheTest, LoadEmptiesTheCache)
 {
-    ASSERT_EQ(table.GetValue(3, 0), Head(3));
+    for (int r = 0; r < 4; r++)
+        ASSERT_EQ(table.GetValue(r, 0), Head(r));
     std::string text = ReadFile(d.basePath + ".txt");
-    text[1] = 'X';  // "wX03"
+    text[1] = 'X';   // "wX00"
     text[11] = 'Y';  // "wY01"
     WriteFile(d.basePath + ".txt", text);
-    EXPECT_EQ(table.GetValue(3, 0), Head(3));  // still cached
+    EXPECT_EQ(table.GetValue(0, 0), Head(0));  // still cached
     ASSERT_TRUE(table.OpenDictionary(d));
     EXPECT_EQ(table.GetValue(0, 0), "wX00");
     EXPECT_EQ(table.GetValue(1, 0), "wY01");
