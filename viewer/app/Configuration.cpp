@@ -6,11 +6,16 @@
 #include "ConfigFile.h"
 #include "MyGridCellAttrProvider.h"
 #include "QuilloBitmap.h"
+#include "QuilloTextCtrl.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <cstdlib>
 
 #include <wx/gdicmn.h>
 #include <wx/grid.h>
+#include <wx/stattext.h>
 
 namespace {
 
@@ -33,10 +38,40 @@ wxColour ToColour(const Rgb &c)
                     static_cast<unsigned char>(c.blue));
 }
 
+// QUILLO_TRACE=1 prints, whenever it changes, what the window shows to
+// standard error: the end-to-end test drives the real program with key
+// presses and a mouse and has no other way to look inside. Writes no file.
+void TraceChanges(QuilloPanel *panel)
+{
+    auto last = std::make_shared<std::string>();
+    panel->Bind(wxEVT_IDLE, [panel, last](wxIdleEvent &event) {
+        event.Skip();
+        const int32_t row = panel->topRow;
+        wxString word;
+        if (row >= 0 && row < panel->grid->GetNumberRows())
+            word = panel->grid->GetCellValue(row, 0);
+        wxString state = wxString::Format(
+            "dictionary=%d name=%s search=%s top=%d word=%s lit=", panel->currentDictionary,
+            panel->nameLabel->GetLabel(), panel->searchBox->GetValue(), row, word);
+        for (int32_t i = 0; i < panel->dictionaryCount; i++)
+            state += panel->dictionaryButtons[i]->state ? "1" : "0";
+        const std::string line = state.utf8_string();
+        if (line != *last) {
+            *last = line;
+            std::fprintf(stderr, "quillo: %s\n", line.c_str());
+            std::fflush(stderr);
+        }
+    });
+}
+
 } // namespace
 
 void QuilloPanel::LoadConfiguration(bool windowsVariant)
 {
+    const char *trace = std::getenv("QUILLO_TRACE");
+    if (trace && *trace && *trace != '0')
+        TraceChanges(this);
+
     std::string text;
     if (!ReadFileBytes("Quillo.ini", &text))
         return;
