@@ -120,3 +120,36 @@ TEST_F(SearchBoxTest, DeleteAtTheEndClearsElsewhereDeletesOneCharacter)
     EXPECT_EQ(panel->searchBox->lastText, "");
     EXPECT_TRUE(RowAtTop(0));
 }
+
+TEST_F(SearchBoxTest, AltArrowsSwitchToTheNeighbouringDictionaryAndLeaveTheCaret)
+{
+    const DictionaryDescriptor d = WriteDictionary(dir.path(), TwoLetterHeadwords(), 20, false);
+    for (int i = 0; i < 3; ++i) {
+        panel->dictionaries[i] = d;
+        panel->dictionaries[i].name = "Dictionary " + std::to_string(i);
+    }
+    panel->dictionaryCount = 3;
+    panel->currentDictionary = 0;
+    sim.Text("bb");
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 11; }));
+    sim.Char(WXK_LEFT);
+    ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetInsertionPoint() == 1; }));
+
+    const struct {
+        int key;
+        int32_t dictionary;
+    } steps[] = {{WXK_RIGHT, 1}, {WXK_RIGHT, 2}, {WXK_RIGHT, 2}, {WXK_LEFT, 1}, {WXK_LEFT, 0}, {WXK_LEFT, 0}};
+    for (const auto &s : steps) {
+        sim.Char(s.key, wxMOD_ALT);
+        PumpUntil([&] { return panel->currentDictionary == s.dictionary; }, 500);
+        EXPECT_EQ(panel->currentDictionary, s.dictionary);
+        EXPECT_EQ(panel->searchBox->GetInsertionPoint(), 1);
+    }
+    EXPECT_EQ(panel->searchBox->GetValue(), "bb");
+    EXPECT_EQ(panel->topRow, 11);
+
+    // The switches left nothing selected: a typed letter goes in at the caret.
+    sim.Char('c');
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 13; }));  // "bcb" comes before "bd"
+    EXPECT_EQ(panel->searchBox->GetValue(), "bcb");
+}

@@ -40,8 +40,13 @@ PanelLayout ComputePanelLayout(const PanelLayoutInput &in)
     }
     bar += kMargin;
     if (in.hasGrid)
-        out.grid = wxRect(kMargin, bar, w - 2 * kMargin, bottom - bar);
+        out.grid = wxRect(kMargin, bar, GridWidth(w), bottom - bar);
     return out;
+}
+
+int GridWidth(int clientWidth)
+{
+    return clientWidth - 2 * kMargin;
 }
 
 int SecondColumnWidth(int gridWidth, int col0)
@@ -51,8 +56,7 @@ int SecondColumnWidth(int gridWidth, int col0)
 
 std::optional<int> DraggedFirstColumnWidth(int clientWidth, int x)
 {
-    const int gw = clientWidth - 2 * kMargin;
-    if (x > 10 && x < gw - 30)
+    if (x > 10 && x < GridWidth(clientWidth) - 30)
         return x;
     return std::nullopt;
 }

@@ -35,6 +35,9 @@ struct PanelLayout {
 
 PanelLayout ComputePanelLayout(const PanelLayoutInput &in);
 
+// Width of the grid in a panel clientWidth wide.
+int GridWidth(int clientWidth);
+
 // Width of the second column when the first is col0 wide in a grid gridWidth
 // wide: the rest, less room for the vertical scroll bar.
 int SecondColumnWidth(int gridWidth, int col0);

@@ -173,11 +173,13 @@ void QuilloPanel::OnSize(wxSizeEvent &)
 
 void QuilloPanel::OnColumnSize(wxGridSizeEvent &event)
 {
+    // The position is taken as the first column's new width whichever
+    // border was dragged.
     if (grid) {
-        const int gw = GetClientSize().x - 10;
-        if (const auto width = DraggedFirstColumnWidth(GetClientSize().x, event.GetPosition().x)) {
+        const int clientWidth = GetClientSize().x;
+        if (const auto width = DraggedFirstColumnWidth(clientWidth, event.GetPosition().x)) {
             grid->SetColSize(0, *width);
-            grid->SetColSize(1, SecondColumnWidth(gw, grid->GetColSize(0)));
+            grid->SetColSize(1, SecondColumnWidth(GridWidth(clientWidth), grid->GetColSize(0)));
             grid->ForceRefresh();
         }
     }

@@ -67,6 +67,19 @@ void QuilloTextCtrl::OnChar(wxKeyEvent &event)
     event.Skip();
 }
 
+void QuilloTextCtrl::SetFocus()
+{
+    long from = 0;
+    long to = 0;
+    GetSelection(&from, &to);
+    const long caret = GetInsertionPoint();
+    wxTextCtrl::SetFocus();
+    if (from != to)
+        SetSelection(from, to);
+    else
+        SetInsertionPoint(caret);
+}
+
 void QuilloTextCtrl::CheckText(bool forced)
 {
     const wxString text = GetValue();

@@ -11,6 +11,11 @@ public:
     QuilloTextCtrl(wxWindow *parent, const wxPoint &pos);
     ~QuilloTextCtrl() override;
 
+    // Takes the focus and keeps the caret and selection where they were:
+    // GTK selects the whole text of an entry that takes the focus, and after
+    // a dictionary switch the next key would then replace the word.
+    void SetFocus() override;
+
     // Hands the text to the panel's search unless it is the text handed on
     // last and forced is false.
     void CheckText(bool forced);
