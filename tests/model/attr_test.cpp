@@ -77,3 +77,20 @@ TEST(RowColours, AttributesStoredForRowsKeepTheirOwnLook)
 }
 
 } // namespace
+
+#include "BigGridTable.h"
+
+namespace {
+
+TEST(RowColours, TheTableAsksItsProviderAndOwnsIt)
+{
+    auto *table = new BigGridTable;
+    table->SetAttrProvider(new MyGridCellAttrProvider);
+    wxGridCellAttr *odd = table->GetAttr(7, 1, wxGridCellAttr::Any);
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->GetBackgroundColour(), kGrey);
+    odd->DecRef();
+    delete table;  // the provider and its attributes go with it (the leak checker watches)
+}
+
+} // namespace

@@ -207,3 +207,28 @@ TEST(Charset, BytesThatAreNoTextShowByteForByte)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Charset, NamesTheToolkitKnowsLoadOthersFail)
+{
+    TempDir dir;
+    DictionaryDescriptor d = MakeDictionary(dir, "d", AsciiTable(), {"a\xE9\t1"});
+    const std::pair<const char *, const wchar_t *> known[] = {
+        {"US-ASCII", L"a\u00E9"}, {"ISO-8859-1", L"a\u00E9"}, {"iso8859-2", L"a\u00E9"},
+        {"windows-1250", L"a\u00E9"}, {"KOI8-R", L"a\u0418"}, {"utf8", L"a\u00E9"},  // not UTF-8: shown byte for byte
+    };
+    for (const auto &[name, shown] : known) {
+        BigGridTable table;
+        d.charset = name;
+        ASSERT_TRUE(table.OpenDictionary(d)) << name;
+        EXPECT_EQ(table.GetValue(0, 0), wxString(shown)) << name;
+    }
+    for (const char *name : {"latin2", "no-such-charset", "default", "\xC3\xA9"}) {
+        BigGridTable table;
+        d.charset = name;
+        EXPECT_FALSE(table.OpenDictionary(d)) << name;
+    }
+}
+
+} // namespace

@@ -75,17 +75,21 @@ void TrimRight(std::string &s)
     s.erase(end == std::string::npos ? 0 : end + 1);
 }
 
-// Only names the toolkit knows by itself are taken: asking its font mapper
-// about other names would read (and could create) a configuration file.
-std::unique_ptr<wxCSConv> MakeConv(const std::string &charset)
+// Only names the toolkit knows by itself are taken ("UTF-8", "ISO-8859-2",
+// "windows-1250", "KOI8-R" and their usual spellings): asking its font mapper
+// about other names would read, and could create, a configuration file.
+// The ASCII names give null, which reads bytes as ISO-8859-1, a superset.
+bool MakeConv(const std::string &charset, std::unique_ptr<wxCSConv> &conv)
 {
     wxFontEncoding enc = wxFontMapperBase::GetEncodingFromName(wxString::FromAscii(charset.c_str()));
-    if (enc == wxFONTENCODING_MAX || enc == wxFONTENCODING_SYSTEM || enc == wxFONTENCODING_DEFAULT)
-        return nullptr;
-    auto conv = std::make_unique<wxCSConv>(enc);
-    if (!conv->IsOk())
-        return nullptr;
-    return conv;
+    if (enc == wxFONTENCODING_DEFAULT || enc == wxFONTENCODING_ISO8859_1) {
+        conv.reset();
+        return true;
+    }
+    if (enc == wxFONTENCODING_MAX || enc == wxFONTENCODING_SYSTEM)
+        return false;
+    conv = std::make_unique<wxCSConv>(enc);
+    return conv->IsOk();
 }
 
 } // namespace
@@ -108,11 +112,8 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
     autoSizeRows = d.autoSizeRows;
 
     std::unique_ptr<wxCSConv> newConv;
-    if (!d.charset.empty()) {
-        newConv = MakeConv(d.charset);
-        if (!newConv)
-            return false;
-    }
+    if (!d.charset.empty() && !MakeConv(d.charset, newConv))
+        return false;
 
     // A damaged index loads empty; it must fail like a missing one, so the
     // current index is replaced only by one that loaded.

@@ -1,6 +1,15 @@
 // One dictionary as rows: the binary index, the collation table, the text
 // file and a cache of the lines read last. Needs no window, so the grid
-// table below is a thin adapter over it and most of it is tested headless.
+// table is a thin adapter over it and most of it is tested headless.
+//
+// Bytes meet characters here: cells are decoded with the dictionary's
+// charset after the recode pairs, typed words encoded with it before them.
+//
+// Out of memory: an index that cannot be held loads empty, which fails the
+// load as a damaged index does; a collation table keeps the units it could
+// hold. Strings (lines, the cache) throw std::bad_alloc as usual; lines kept
+// are bounded (kShownLineMax for display, less for keys), so a huge line
+// costs no memory.
 #ifndef QUILLO_DICTIONARY_MODEL_H
 #define QUILLO_DICTIONARY_MODEL_H
 
