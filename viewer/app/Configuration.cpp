@@ -8,10 +8,9 @@
 #include "QuilloBitmap.h"
 #include "QuilloTextCtrl.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 
 #include <wx/gdicmn.h>
 #include <wx/grid.h>
