@@ -66,6 +66,15 @@ TEST(FindRow, StopsAtTheEndOfTheText)
     ASSERT_EQ(table.rowCount, 2000000000);
     EXPECT_EQ(table.FindRow("b"), 1);
     EXPECT_EQ(table.FindRow("c"), 2000000000 - 1);
+
+    // The final entry's own line lies past the text: it is no row.
+    WriteIndex(d.basePath + ".ind", {{0, 0, 0}, {0x0C000000, 400, 2}});
+    ASSERT_TRUE(table.OpenDictionary(d));
+    ASSERT_EQ(table.rowCount, 2);
+    EXPECT_EQ(table.FindRow("c"), 1);
+    EXPECT_EQ(table.FindRow("z"), 1);
+    EXPECT_EQ(table.FindRow("b"), 1);
+    EXPECT_EQ(table.FindRow(""), 0);
 }
 
 // The Czech alphabet, "ch" one unit after "h", in both encodings.

@@ -284,6 +284,10 @@ int32_t DictionaryModel::FindRow(wxString word)
         ihash_gethash(&collation, &lineKey, text.c_str(), 0);
         row++;
     }
+    // An entry whose line the text does not reach (the index promises more
+    // than the text holds) would give a row past the last one.
+    if (rowCount > 0 && row - 1 >= uint32_t(rowCount))
+        return rowCount - 1;
     return int32_t(row - 1);
 }
 
