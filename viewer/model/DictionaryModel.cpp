@@ -14,8 +14,6 @@ namespace {
 // nine characters fit well inside.
 constexpr size_t kKeyLineMax = 999;
 
-enum class LineRead { None, Last, Whole };
-
 // Closes the file on every path out; nothing stays open between calls.
 struct TextFile {
     explicit TextFile(const std::string &path) : fp(std::fopen(path.c_str(), "r")) {}
@@ -34,13 +32,13 @@ struct TextFile {
 
 // Reads one line of any length up to its line feed and keeps its first keep
 // bytes (line feed not kept, a carriage return before it dropped as text mode
-// elsewhere would). At the end of the file it reads nothing and leaves out
-// as it was. Whole when the line ended in a line feed.
-LineRead ReadLine(FILE *fp, std::string &out, size_t keep)
+// elsewhere would). False at the end of the file, where it reads nothing and
+// leaves out as it was.
+bool ReadLine(FILE *fp, std::string &out, size_t keep)
 {
     int c = getc_unlocked(fp);
     if (c == EOF)
-        return LineRead::None;
+        return false;
     out.clear();
     size_t length = 0;
     int previous = EOF;
@@ -51,11 +49,9 @@ LineRead ReadLine(FILE *fp, std::string &out, size_t keep)
         previous = c;
         c = getc_unlocked(fp);
     }
-    if (c != '\n')
-        return LineRead::Last;
-    if (previous == '\r' && length <= keep)
+    if (c == '\n' && previous == '\r' && length <= keep)
         out.pop_back();
-    return LineRead::Whole;
+    return true;
 }
 
 // Line feeds from the current position to the end: the complete lines left.
@@ -173,7 +169,7 @@ const std::string &DictionaryModel::RowText(int32_t row)
     // Reads at the end of the file change nothing, so stopping there gives
     // the same text as reading on up to the row.
     for (; i <= r; i++)
-        if (ReadLine(f.fp, text, kShownLineMax) == LineRead::None || i == UINT32_MAX)
+        if (!ReadLine(f.fp, text, kShownLineMax) || i == UINT32_MAX)
             break;
     if (std::ferror(f.fp))
         return noText;
@@ -277,7 +273,7 @@ int32_t DictionaryModel::FindRow(wxString word)
     while (row < uint32_t(rowCount) && hashcmp(&wordKey, &lineKey) > 0) {
         // Past the end every further read would compare the same last line
         // until the row count is reached.
-        if (ReadLine(f.fp, text, kKeyLineMax) == LineRead::None) {
+        if (!ReadLine(f.fp, text, kKeyLineMax)) {
             row = uint32_t(rowCount);
             break;
         }
