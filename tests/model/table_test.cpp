@@ -318,14 +318,16 @@ TEST_F(FailedLoad, UnknownCharsetFailsLikeAMissingIndex)
     ExpectShownIntact();
 }
 
-TEST_F(FailedLoad, MissingCollationKeepsTheRowsShown)
+// The shown dictionary stays whole, its index included: rows that are not
+// cached must still be read at the right offsets.
+TEST_F(FailedLoad, MissingCollationKeepsTheShownDictionaryWhole)
 {
     std::remove(next.collationPath.c_str());
+    ihmem_entry *entries = table.index.entries;
     EXPECT_FALSE(table.OpenDictionary(next));
     EXPECT_TRUE(table.autoSizeRows);
-    EXPECT_EQ(table.rowCount, 3);
-    EXPECT_EQ(table.textPath, shown.basePath + ".txt");
-    EXPECT_EQ(table.GetValue(0, 1), "jablko");
+    EXPECT_EQ(table.index.entries, entries);
+    ExpectShownIntact();
 }
 
 TEST(Load, MissingTextStillLoads)

@@ -111,25 +111,34 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
     if (!d.charset.empty() && !MakeConv(d.charset, newConv))
         return false;
 
-    // A damaged index loads empty; it must fail like a missing one, so the
-    // current index is replaced only by one that loaded.
+    // A damaged index loads empty; it must fail like a missing one. Nothing
+    // is replaced until both the index and the collation table have loaded,
+    // so a failed load leaves the shown dictionary whole: its rows are read
+    // through its own index.
     FILE *fp = std::fopen((d.basePath + ".ind").c_str(), "rb");
     if (!fp)
         return false;
-    ihmem_index fresh;
-    ihmem_init(&fresh);
-    ihmem_load(&fresh, fp);
+    ihmem_index freshIndex;
+    ihmem_init(&freshIndex);
+    ihmem_load(&freshIndex, fp);
     std::fclose(fp);
-    if (fresh.entries == nullptr)
+    if (freshIndex.entries == nullptr)
         return false;
-    ihmem_close(&index);
-    index = fresh;
 
     fp = std::fopen(d.collationPath.c_str(), "r");
-    if (!fp)
+    if (!fp) {
+        ihmem_close(&freshIndex);
         return false;
-    ihash_load(&collation, fp);
+    }
+    ihash_table freshCollation;
+    ihash_init(&freshCollation);
+    ihash_load(&freshCollation, fp);
     std::fclose(fp);
+
+    ihmem_close(&index);
+    index = freshIndex;
+    ihash_close(&collation);
+    collation = freshCollation;
 
     textPath = d.basePath + ".txt";
     conv = std::move(newConv);
