@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
@@ -17,6 +19,23 @@ void WritePng(const std::string &path, int w, int h)
     image.SetRGB(wxRect(0, 0, w, h), 200, 40, 40);
     ASSERT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
 }
+
+// Answers every modal box with OK at once and keeps its caption and text.
+class RecordBoxes : public wxModalDialogHook {
+public:
+    RecordBoxes() { Register(); }
+    ~RecordBoxes() override { Unregister(); }
+    std::vector<std::pair<wxString, wxString>> boxes;
+
+protected:
+    int Enter(wxDialog *dialog) override
+    {
+        auto *box = dynamic_cast<wxMessageDialog *>(dialog);
+        boxes.emplace_back(box ? box->GetCaption() : dialog->GetTitle(), box ? box->GetMessage() : "");
+        return wxID_OK;
+    }
+    void Exit(wxDialog *) override {}
+};
 
 // Runs the panel's construction with dir as the working directory.
 class CurrentDirectory {
@@ -161,6 +180,39 @@ TEST_F(PanelWindowTest, DraggingTheColumnBorderWithTheMouseKeepsTheGridFilled)
     ASSERT_TRUE(PumpUntil([&] { return panel->grid->GetColSize(0) != 100; }));
     EXPECT_EQ(panel->grid->GetColSize(0), 150);
     EXPECT_EQ(panel->grid->GetColSize(1), 220);
+}
+
+TEST_F(PanelWindowTest, OnlyAPressCarryingTheLogosIdShowsTheOlderAboutBox)
+{
+    RecordBoxes record;
+    int presses = 0;
+    panel->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent &event) {
+        ++presses;
+        event.Skip();
+    });
+    frame->Raise();
+    PumpEvents(50);
+    wxUIActionSimulator sim;
+    sim.MouseMove(panel->ClientToScreen(wxPoint(200, 285)));  // the empty bottom strip
+    sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return presses == 1; }));
+    PumpEvents(50);
+    EXPECT_TRUE(record.boxes.empty());
+
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetId(QuilloPanel::kLogoId);
+    panel->GetEventHandler()->ProcessEvent(press);
+    wxCommandEvent command(wxEVT_BUTTON, QuilloPanel::kLogoId);
+    panel->GetEventHandler()->ProcessEvent(command);
+    wxCommandEvent other(wxEVT_BUTTON, 101);
+    panel->GetEventHandler()->ProcessEvent(other);
+    ASSERT_EQ(record.boxes.size(), 2u);
+    for (const auto &box : record.boxes) {
+        EXPECT_EQ(box.first, "About Quillo...");
+        const wxArrayString lines = wxSplit(box.second, '\n', '\0');
+        ASSERT_EQ(lines.size(), 5u) << box.second;
+        EXPECT_EQ(lines[0], "Quillo - v.0.1");
+    }
 }
 
 TEST_F(PanelWindowTest, SearchSizesTheBandAroundTheFoundRowAndPutsItAtTheTop)
