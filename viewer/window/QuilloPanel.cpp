@@ -24,6 +24,12 @@ std::optional<wxSize> SizeOf(const wxWindow *w)
     return w->GetSize();
 }
 
+// v limited to the rows 0 to n (n itself is the end of a range).
+int32_t ClampRow(int64_t v, int32_t n)
+{
+    return static_cast<int32_t>(std::min<int64_t>(n, std::max<int64_t>(0, v)));
+}
+
 void Place(wxWindow *w, const std::optional<wxRect> &r)
 {
     if (w && r)
@@ -49,10 +55,10 @@ QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
     nameLabel = new wxStaticText(this, wxID_ANY, "Quillo", wxPoint(5, 5), wxDefaultSize, 0);
     searchBox = new QuilloTextCtrl(this, wxPoint(80, 0));
 
-    grid = new wxGrid(this, wxID_ANY, wxPoint(5, 5), wxSize(200, 200));
+    grid = new wxGrid(this, wxID_ANY, wxPoint(5, 30), wxSize(190, 200), wxWANTS_CHARS);
     table = std::make_unique<BigGridTable>();
     table->SetAttrProvider(new MyGridCellAttrProvider);
-    grid->SetTable(table.get(), false);
+    grid->SetTable(table.get(), false, wxGrid::wxGridSelectCells);
     grid->SetRowLabelSize(0);
     grid->SetColLabelSize(0);
     grid->SetCellHighlightPenWidth(0);
@@ -88,8 +94,7 @@ void QuilloPanel::SearchWord(bool)
     const int32_t n = table->GetNumberRows();
     const int32_t row = table->FindRow(searchBox->GetValue());
     if (table->autoSizeRows)
-        AutoSizeRows(std::min(n, std::max(0, row - kBandAbove)),
-                     std::min(n, std::max(0, row + kBandBelow)));
+        AutoSizeRows(ClampRow(int64_t{row} - kBandAbove, n), ClampRow(int64_t{row} + kBandBelow, n));
     topRow = row;
     grid->ForceRefresh();
     ScrollRowToTop(row);
@@ -108,9 +113,9 @@ void QuilloPanel::ScrollRows(int32_t delta)
     // Size the rows entering the band before placing the row: sizing rows
     // above it afterwards would push it off the top.
     if (delta > 0)
-        AutoSizeRows(std::min(n, topRow + kBandBelow), std::min(n, t + kBandBelow));
+        AutoSizeRows(ClampRow(int64_t{topRow} + kBandBelow, n), ClampRow(int64_t{t} + kBandBelow, n));
     else
-        AutoSizeRows(std::max(0, t - kBandAbove), std::max(0, topRow - kBandAbove));
+        AutoSizeRows(ClampRow(int64_t{t} - kBandAbove, n), ClampRow(int64_t{topRow} - kBandAbove, n));
     ScrollRowToTop(t);
     topRow = t;
     grid->ForceRefresh();
@@ -135,8 +140,11 @@ void QuilloPanel::ScrollRowToTop(int32_t row)
 
 void QuilloPanel::AutoSizeRows(int32_t from, int32_t to)
 {
+    // One layout pass for the whole band instead of one per row.
+    grid->BeginBatch();
     for (int32_t r = from; r < to; ++r)
         grid->AutoSizeRow(r, true);
+    grid->EndBatch();
 }
 
 void QuilloPanel::LayoutChildren()
