@@ -57,6 +57,8 @@ TEST_F(SearchBoxTest, ArrowAndPageKeysMoveTheTopRowAndDropMovesPastTheEnds)
         {5, WXK_UP, 4},   {5, WXK_PAGEUP, 5},    {5, WXK_PAGEDOWN, 15}, {5, WXK_DOWN, 6},
         {95, WXK_PAGEDOWN, 95}, {95, WXK_DOWN, 96}, {0, WXK_UP, 0},     {99, WXK_DOWN, 99},
         {10, WXK_PAGEUP, 0},
+        // The keypad's keys (Num Lock off) do the same.
+        {5, WXK_NUMPAD_UP, 4}, {5, WXK_NUMPAD_DOWN, 6}, {15, WXK_NUMPAD_PAGEUP, 5}, {5, WXK_NUMPAD_PAGEDOWN, 15},
     };
     for (const auto &c : cases) {
         StartAt(c.from);

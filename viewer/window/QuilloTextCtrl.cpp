@@ -28,19 +28,25 @@ void QuilloTextCtrl::OnChar(wxKeyEvent &event)
         return;
     }
     switch (event.GetKeyCode()) {
+    // GTK gives the keypad's keys codes of their own; they mean the same.
     case WXK_UP:
+    case WXK_NUMPAD_UP:
         panel->ScrollRows(-kLineStep);
         return;
     case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
         panel->ScrollRows(kLineStep);
         return;
     case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
         panel->ScrollRows(-kPageStep);
         return;
     case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
         panel->ScrollRows(kPageStep);
         return;
     case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
         if (event.AltDown()) {
             if (panel->currentDictionary >= 1)
                 panel->HandleCommand(QuilloPanel::kFirstDictionaryId + panel->currentDictionary - 1);
@@ -48,12 +54,14 @@ void QuilloTextCtrl::OnChar(wxKeyEvent &event)
         }
         break;
     case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
         if (event.AltDown()) {
             panel->HandleCommand(QuilloPanel::kFirstDictionaryId + panel->currentDictionary + 1);
             return;
         }
         break;
     case WXK_DELETE:
+    case WXK_NUMPAD_DELETE:
         if (GetInsertionPoint() == GetLastPosition()) {
             Clear();
             CheckText(true);
