@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -50,6 +51,31 @@ long WindowPid(Display *dpy, Window w)
     if (data)
         XFree(data);
     return pid;
+}
+
+// Sizes of the icons the window offers the window manager (_NET_WM_ICON:
+// width, height and width * height pixels, one icon after another).
+std::multiset<long> IconSizes(Display *dpy, Window w)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    std::multiset<long> sizes;
+    const Atom iconAtom = XInternAtom(dpy, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(dpy, w, iconAtom, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32) {
+        const long *v = reinterpret_cast<const long *>(data);
+        for (unsigned long i = 0; i + 2 <= count && v[i] > 0 && v[i + 1] > 0;) {
+            if (v[i] == v[i + 1])
+                sizes.insert(v[i]);
+            i += 2 + static_cast<unsigned long>(v[i] * v[i + 1]);
+        }
+    }
+    if (data)
+        XFree(data);
+    return sizes;
 }
 
 // The top-level window titled kTitle that belongs to pid, or 0.
@@ -151,6 +177,7 @@ TEST_P(QuilloExecutable, StartsFromElsewhereShowsItsWindowAndExitsCleanlyOnClose
     EXPECT_NE(w, 0u) << "no window titled \"" << kTitle << "\" appeared";
     if (w) {
         EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd"), expectedCwd);
+        EXPECT_EQ(IconSizes(dpy, w), (std::multiset<long>{16, 24, 32, 48}));
         SendClose(dpy, w);
     } else {
         kill(pid, SIGTERM);
