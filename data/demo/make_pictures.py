@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the viewer's pictures: the logo, the two button backgrounds and the
-sample dictionary's button, as RGBA PNG files whose transparent pixels are
+dictionaries' buttons, as RGBA PNG files whose transparent pixels are
 fully transparent (alpha 0 or 255), so that they work as masks.
 
 Standard library only. Run from anywhere; writes pict/ and data/ beside this
@@ -84,22 +84,40 @@ def logo():
     return img
 
 
-def sample_button():
-    """The Czech-English sample: a tile inside a 4-pixel margin, split along
-    its diagonal into two flags."""
+def czech(x, y):
+    """A white-over-red field with a blue wedge from the left edge."""
+    if x - 4 < 10 - abs(y - 14):
+        return (17, 69, 126, 255)
+    return (255, 255, 255, 255) if y < 14 else (215, 20, 26, 255)
+
+
+def english(x, y):
+    """Blue with a red cross centred in the tile's half."""
+    c = 19 if x + y >= 28 else 9
+    cross = abs(x - c) <= 1 or abs(y - c) <= 1
+    return (200, 16, 46, 255) if cross else (1, 33, 105, 255)
+
+
+def german(x, y):
+    """Black, red and gold stripes."""
+    if y < 11:
+        return (20, 20, 20, 255)
+    return (221, 0, 0, 255) if y < 17 else (255, 206, 0, 255)
+
+
+def two_flags(source, target, big=False):
+    """A dictionary's button: a tile inside a 4-pixel margin, split along its
+    diagonal into the flag of the headwords' language (top left) and that of
+    the translations (bottom right). A large dictionary gets a gold corner."""
     img = canvas(SIZE, SIZE)
     for y in range(4, 24):
         for x in range(4, 24):
             if not inside_rounded(x, y, 4, 4, 20, 4):
                 continue
-            if x + y < 28:  # top left: white over red with a blue wedge
-                if x - 4 < 10 - abs(y - 14):
-                    img[y][x] = (17, 69, 126, 255)
-                else:
-                    img[y][x] = (255, 255, 255, 255) if y < 14 else (215, 20, 26, 255)
-            else:  # bottom right: blue with a red cross
-                cross = abs(x - 19) <= 1 or abs(y - 19) <= 1
-                img[y][x] = (200, 16, 46, 255) if cross else (1, 33, 105, 255)
+            if big and x + y >= 42:
+                img[y][x] = (250, 190, 20, 255)
+            else:
+                img[y][x] = source(x, y) if x + y < 28 else target(x, y)
     return img
 
 
@@ -109,7 +127,15 @@ def main():
               button_background((255, 226, 120), (240, 160, 30), (150, 90, 10)))
     write_png(os.path.join(HERE, "pict", "butt-off.png"),
               button_background((235, 235, 235), (190, 190, 190), (120, 120, 120)))
-    write_png(os.path.join(HERE, "data", "sample.png"), sample_button())
+    buttons = {
+        "sample": two_flags(czech, english),
+        "cs-en-sample": two_flags(czech, english),
+        "en-cs-freedict": two_flags(english, czech, big=True),
+        "de-en-ding": two_flags(german, english, big=True),
+        "cs-en-freedict": two_flags(czech, english, big=True),
+    }
+    for name, img in buttons.items():
+        write_png(os.path.join(HERE, "data", name + ".png"), img)
 
 
 if __name__ == "__main__":
