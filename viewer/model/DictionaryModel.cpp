@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Bytes of a line kept when only its key matters: twenty units of at most
@@ -33,8 +35,8 @@ struct TextFile {
 // Reads one line of any length up to its line feed and keeps its first keep
 // bytes (line feed not kept, a carriage return before it dropped as text mode
 // elsewhere would). False at the end of the file, where it reads nothing and
-// leaves out as it was.
-bool ReadLine(FILE *fp, std::string &out, size_t keep)
+// leaves out as it was. *consumed gets the bytes read, line feed included.
+bool ReadLine(FILE *fp, std::string &out, size_t keep, uint64_t *consumed = nullptr)
 {
     int c = getc_unlocked(fp);
     if (c == EOF)
@@ -51,6 +53,8 @@ bool ReadLine(FILE *fp, std::string &out, size_t keep)
     }
     if (c == '\n' && previous == '\r' && length <= keep)
         out.pop_back();
+    if (consumed)
+        *consumed = length + (c == '\n' ? 1 : 0);
     return true;
 }
 
@@ -95,6 +99,7 @@ DictionaryModel::DictionaryModel()
     ihmem_init(&index);
     ihash_init(&collation);
     cacheRow.fill(kEmptySlot);
+    fastUnit.fill(-1);
 }
 
 DictionaryModel::~DictionaryModel()
@@ -142,6 +147,9 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
 
     textPath = d.basePath + ".txt";
     conv = std::move(newConv);
+    DropMarks();
+    textId = TextId();
+    BuildFastUnits();
     if (oldRows)
         *oldRows = rowCount;
     rowCount = CountRows();
@@ -170,18 +178,82 @@ const std::string &DictionaryModel::RowText(int32_t row)
     TextFile f(textPath);
     if (!f.fp)
         return noText;
+    CheckText(f.fp);
     uint32_t e = ihmem_find_line(&index, r);
-    uint32_t i = ihmem_getline(&index, e);
-    if (!f.SeekTo(ihmem_getfpos(&index, e)))
+    const uint32_t first = ihmem_getline(&index, e);
+    uint32_t i = first;
+    uint64_t pos = ihmem_getfpos(&index, e);
+
+    // Start from the nearest known line start of this entry's lines: a mark,
+    // or where the row read last ended. Both were found by reading forward
+    // from this entry, so the text is the same as reading from the entry.
+    Marks *mk = nullptr;
+    uint64_t back = UINT64_MAX;  // start of the line before, when starting after it
+    bool marking = first != UINT32_MAX && first <= r;
+    if (marking) {
+        auto it = marks.find(e);
+        if (it != marks.end()) {
+            mk = &it->second;
+            uint64_t k = std::min<uint64_t>((uint64_t(r) - first) / kMarkLines, mk->at.size());
+            if (k > 0) {
+                i = uint32_t(first + k * kMarkLines);
+                pos = mk->at[k - 1];
+            }
+        }
+        if (nextValid && nextEntry == e && nextRow <= r && nextRow > i) {
+            i = nextRow;
+            pos = nextPos;
+            back = nextBack;
+        }
+    }
+    if (pos > UINT32_MAX || !f.SeekTo(uint32_t(pos)))
         return noText;
+    nextValid = false;
+
+    // Lines before the row are skipped without keeping them; should the file
+    // end early, the last line read is read again, as it is what reading on
+    // to the row would have left.
     std::string text;
-    // Reads at the end of the file change nothing, so stopping there gives
-    // the same text as reading on up to the row.
-    for (; i <= r; i++)
-        if (!ReadLine(f.fp, text, kShownLineMax) || i == UINT32_MAX)
+    uint64_t lineStart = pos, lastStart = 0;
+    bool any = false, ended = false;
+    std::vector<uint32_t> fresh;
+    size_t known = mk ? mk->at.size() : 0;
+    for (; i <= r; i++) {
+        uint64_t used = 0;
+        if (!ReadLine(f.fp, text, i == r ? kShownLineMax : 0, &used)) {
+            ended = true;
             break;
+        }
+        any = true;
+        lastStart = lineStart;
+        if (marking && i > first && (i - first) % kMarkLines == 0 &&
+            (i - first) / kMarkLines == known + fresh.size() + 1 && lineStart <= UINT32_MAX)
+            fresh.push_back(uint32_t(lineStart));
+        lineStart += used;
+        if (i == UINT32_MAX) {
+            ended = true;
+            break;
+        }
+    }
     if (std::ferror(f.fp))
         return noText;
+    if (ended && !any)
+        lastStart = back;
+    if (ended && lastStart != UINT64_MAX && (any ? i - 1 != r : true)) {
+        if (!f.SeekTo(uint32_t(lastStart)) || !ReadLine(f.fp, text, kShownLineMax) || std::ferror(f.fp))
+            return noText;
+    }
+    if (!fresh.empty()) {
+        Marks &m = mk ? *mk : marks[e];
+        m.at.insert(m.at.end(), fresh.begin(), fresh.end());
+    }
+    if (!ended && marking && r != UINT32_MAX) {
+        nextValid = true;
+        nextEntry = e;
+        nextRow = r + 1;
+        nextPos = lineStart;
+        nextBack = lastStart;
+    }
 
     std::rotate(cacheText.begin(), cacheText.begin() + 1, cacheText.end());
     std::rotate(cacheRow.begin(), cacheRow.begin() + 1, cacheRow.end());
@@ -268,32 +340,155 @@ int32_t DictionaryModel::FindRow(wxString word)
     }
 
     uint32_t e = ihmem_find_hash(&index, ihash_hash2ulong(&wordKey));
-    uint32_t line = ihmem_getline(&index, e);
+    const uint32_t line = ihmem_getline(&index, e);
     TextFile f(textPath);
     if (!f.fp)
         return int32_t(line);
+    CheckText(f.fp);
 
     std::string text;
-    if (f.SeekTo(ihmem_getfpos(&index, e)))
-        ReadLine(f.fp, text, kKeyLineMax);
     ihash_key lineKey;
-    ihash_gethash(&collation, &lineKey, text.c_str(), 0);
-    uint32_t row = line + 1;
+    uint32_t start = line;
+    uint64_t pos = ihmem_getfpos(&index, e);
+
+    // Bisect the marks whose lines are known to ascend: every line before a
+    // mark whose line sorts before the word sorts before it too, and reading
+    // forward from the entry would have passed them all.
+    Marks *mk = nullptr;
+    bool marking = line != UINT32_MAX;
+    if (marking) {
+        auto it = marks.find(e);
+        if (it != marks.end())
+            mk = &it->second;
+    }
+    if (mk && mk->sorted > 0 && rowCount > 0 && uint32_t(rowCount) - 1 >= line) {
+        uint64_t hi = std::min<uint64_t>(mk->at.size(), (mk->sorted - 1) / kMarkLines);
+        hi = std::min<uint64_t>(hi, (uint64_t(uint32_t(rowCount)) - 1 - line) / kMarkLines);
+        uint64_t lo = 0;
+        while (lo < hi) {
+            uint64_t mid = (lo + hi + 1) / 2;
+            if (f.SeekTo(mk->at[mid - 1]) && ReadLine(f.fp, text, kKeyLineMax)) {
+                LineKey(text, &lineKey);
+                if (hashcmp(&wordKey, &lineKey) > 0) {
+                    lo = mid;
+                    continue;
+                }
+            }
+            hi = mid - 1;
+        }
+        if (lo > 0) {
+            start = uint32_t(line + lo * kMarkLines);
+            pos = mk->at[lo - 1];
+        }
+    }
+
+    text.clear();
+    uint64_t used = 0, lineStart = pos;
+    if (f.SeekTo(uint32_t(pos)) && ReadLine(f.fp, text, kKeyLineMax, &used))
+        lineStart += used;
+    LineKey(text, &lineKey);
+
+    // Marks and the run of ascending keys grow as the scan passes lines.
+    std::vector<uint32_t> fresh;
+    size_t known = mk ? mk->at.size() : 0;
+    uint64_t sorted = mk ? mk->sorted : 0;
+    if (marking && start == line && sorted == 0 && used > 0)
+        sorted = 1;
+    ihash_key previous = lineKey;
+
+    uint32_t row = start + 1;
     while (row < uint32_t(rowCount) && hashcmp(&wordKey, &lineKey) > 0) {
         // Past the end every further read would compare the same last line
         // until the row count is reached.
-        if (!ReadLine(f.fp, text, kKeyLineMax)) {
+        uint64_t at = lineStart;
+        if (!ReadLine(f.fp, text, kKeyLineMax, &used)) {
             row = uint32_t(rowCount);
             break;
         }
-        ihash_gethash(&collation, &lineKey, text.c_str(), 0);
+        lineStart += used;
+        LineKey(text, &lineKey);
+        if (marking) {
+            uint64_t n = uint64_t(row) - line;  // lines from the entry's line before this one
+            if (n % kMarkLines == 0 && n / kMarkLines == known + fresh.size() + 1 && at <= UINT32_MAX)
+                fresh.push_back(uint32_t(at));
+            if (n == sorted && hashcmp(&previous, &lineKey) <= 0)
+                sorted = n + 1;
+            previous = lineKey;
+        }
         row++;
+    }
+    if (marking && (!fresh.empty() || (mk && sorted > mk->sorted))) {
+        Marks &m = mk ? *mk : marks[e];
+        m.at.insert(m.at.end(), fresh.begin(), fresh.end());
+        m.sorted = uint32_t(std::min<uint64_t>(sorted, UINT32_MAX));
     }
     // An entry whose line the text does not reach (the index promises more
     // than the text holds) would give a row past the last one.
     if (rowCount > 0 && row - 1 >= uint32_t(rowCount))
         return rowCount - 1;
     return int32_t(row - 1);
+}
+
+void DictionaryModel::LineKey(const std::string &text, ihash_key *key) const
+{
+    const char *p = text.c_str();
+    for (int i = 0; i < IHASH_KEY_CODES; i++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        int32_t code;
+        uint32_t used = 0;
+        if (c == 0 || c == '\t' || c == '\n') {
+            code = IHASH_CODE_END;
+        } else if (fastUnit[c] >= 0) {
+            code = collation.units[fastUnit[c]].code;
+            used = 1;
+        } else if (fastUnit[c] == -1) {
+            code = IHASH_CODE_NONE;
+        } else {
+            code = ihash_charhash(&collation, p, &used);
+        }
+        key->code[i] = code;
+        if (used == 0) {
+            // The place no longer moves: every further code is the same.
+            for (int j = i + 1; j < IHASH_KEY_CODES; j++)
+                key->code[j] = code;
+            return;
+        }
+        p += used;
+    }
+}
+
+void DictionaryModel::BuildFastUnits()
+{
+    fastUnit.fill(-1);
+    if (collation.units == nullptr)
+        return;
+    for (int32_t i = collation.last; i >= 0; i--) {
+        const ihash_unit &u = collation.units[i];
+        fastUnit[static_cast<unsigned char>(u.first)] = u.len == 0 ? i : -2;
+    }
+}
+
+void DictionaryModel::DropMarks()
+{
+    marks.clear();
+    nextValid = false;
+}
+
+void DictionaryModel::CheckText(FILE *fp)
+{
+    struct stat st;
+    TextId id;
+    if (fstat(fileno(fp), &st) == 0) {
+        id.dev = uint64_t(st.st_dev);
+        id.ino = uint64_t(st.st_ino);
+        id.size = uint64_t(st.st_size);
+        id.mtimeSec = int64_t(st.st_mtim.tv_sec);
+        id.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
+    }
+    if (!(id == textId)) {
+        DropMarks();
+        textId = id;
+    }
 }
 
 void DictionaryModel::RecodeText(std::string &text, bool toFile) const

@@ -21,8 +21,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class wxCSConv;
 
@@ -74,13 +77,52 @@ public:
     std::array<uint32_t, kCacheSlots> cacheRow;          // row of each slot; kEmptySlot when free
     int32_t rowCount = 0;                                // rows of the loaded dictionary
 
+    // Lines between two marks: a row or a lookup inside a large group reads
+    // at most this many lines once the group has been read.
+    static constexpr uint32_t kMarkLines = 64;
+
 private:
+    // Where lines start inside the groups read so far, by index entry, so
+    // that rows are read and words bisected from the nearest mark instead of
+    // the group's first line. Gathered while reading, so a first visit costs
+    // no more than reading forward; about a sixteenth of a byte per line
+    // read. Dropped on every load and whenever the text file changes.
+    struct Marks {
+        std::vector<uint32_t> at;  // at[k - 1]: start of line (entry's line + 64k), a line that exists
+        uint32_t sorted = 0;       // lines from the entry's line known to ascend by key
+    };
+    // Identity of the text file the marks were taken from.
+    struct TextId {
+        uint64_t dev = 0, ino = 0, size = 0;
+        int64_t mtimeSec = -1, mtimeNsec = 0;
+        bool operator==(const TextId &o) const
+        {
+            return dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec &&
+                   mtimeNsec == o.mtimeNsec;
+        }
+    };
+
     int32_t CountRows() const;
+    void DropMarks();
+    void CheckText(FILE *fp);
+    void BuildFastUnits();
+    void LineKey(const std::string &text, ihash_key *key) const;
     std::string EncodeWord(const wxString &word, bool *cut) const;
     wxString Decode(const char *bytes, size_t len) const;
 
     std::unique_ptr<wxCSConv> conv;  // the dictionary's charset; null means ISO-8859-1
     std::string noText;              // what RowText returns when the file cannot be read
+
+    std::unordered_map<uint32_t, Marks> marks;
+    TextId textId;
+    // After a row is read: the entry it was read from and where the next
+    // line starts, so that reading down a screen reads one line a row.
+    uint32_t nextEntry = 0, nextRow = 0;
+    uint64_t nextPos = 0, nextBack = 0;  // nextBack: start of the row read
+    bool nextValid = false;
+    // Per first byte: the unit that alone decides its code (>= 0), no unit
+    // (-1), or a multi-character unit to try first (-2, the library decides).
+    std::array<int32_t, 256> fastUnit{};
 };
 
 #endif
