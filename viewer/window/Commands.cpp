@@ -1,6 +1,7 @@
 // The panel's command routine: the About box and the dictionary switch.
 #include "QuilloPanel.h"
 
+#include "About.h"
 #include "BigGridTable.h"
 #include "QuilloBitmap.h"
 #include "QuilloTextCtrl.h"
@@ -11,18 +12,6 @@
 #include <wx/strconv.h>
 
 namespace {
-
-void ShowAbout()
-{
-    wxMessageBox("Quillo - v.0.2\n"
-                 "A dictionary program for various bilingual dictionaries\n"
-                 "\n"
-                 "Written by the Quillo developers\n"
-                 "Distributed under the GNU General Public License\n"
-                 "\n"
-                 "Sponsored by the friends of Quillo",
-                 "About Quillo...", wxOK | wxICON_INFORMATION, nullptr, -1, -1);
-}
 
 // The name as the configuration wrote it: UTF-8 when it is valid, else in
 // the dictionary's own character set, else Latin-1; cut for the label.
@@ -46,7 +35,7 @@ wxString DisplayName(const DictionaryDescriptor &d)
 void QuilloPanel::HandleCommand(int32_t id)
 {
     if (id == kLogoId) {
-        ShowAbout();
+        ShowAboutBox(false);
         return;
     }
     if (id < kFirstDictionaryId || id >= kFirstDictionaryId + dictionaryCount ||

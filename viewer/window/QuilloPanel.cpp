@@ -3,13 +3,13 @@
 #include "BigGridTable.h"
 #include "MyGridCellAttrProvider.h"
 #include "PanelLayout.h"
+#include "About.h"
 #include "QuilloBitmap.h"
 #include "QuilloTextCtrl.h"
 
 #include <algorithm>
 
 #include <wx/grid.h>
-#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 
 namespace {
@@ -220,10 +220,5 @@ void QuilloPanel::ShowOldAbout(int id)
     // clicks or button commands, which no child does.
     if (id != kLogoId)
         return;
-    wxMessageBox("Quillo - v.0.1\n"
-                 "A dictionary program for various bilingual dictionaries\n"
-                 "\n"
-                 "Written by the Quillo developers\n"
-                 "Distributed under the GNU General Public License",
-                 "About Quillo...", wxOK | wxICON_INFORMATION, nullptr);
+    ShowAboutBox(true);
 }
