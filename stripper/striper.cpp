@@ -5,8 +5,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <csetjmp>
 #include <memory>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +73,23 @@ int64_t ParseOffset(const char *p, size_t len)
     return negative ? -v : v;
 }
 
+/* A mapped file that shrinks while it is read raises SIGBUS on the pages
+** past its new end: the read then fails as a short read would. */
+thread_local sigjmp_buf *busJump = nullptr;
+
+void OnBus(int sig)
+{
+    if (busJump != nullptr)
+        siglongjmp(*busJump, 1);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+/* Source-index bytes read at a time. */
+const size_t kSourceBlock = size_t(1) << 18;
+/* Output buffer of each file written. */
+const size_t kOutputBuffer = size_t(1) << 18;
+
 struct FileCloser {
     void operator()(FILE *fp) const { std::fclose(fp); }
 };
@@ -92,6 +111,10 @@ StripperLoop::StripperLoop(ihmem_index *ix, std::string sourceName)
 StripperLoop::~StripperLoop()
 {
     std::free(buf_);
+    if (map_ != nullptr) {
+        munmap(const_cast<char *>(map_), mapSize_);
+        sigaction(SIGBUS, &oldBus_, nullptr);
+    }
 }
 
 bool StripperLoop::StartCopy(FILE *dictIn, std::string dictInName, FILE *dictOut,
@@ -109,6 +132,25 @@ bool StripperLoop::StartCopy(FILE *dictIn, std::string dictInName, FILE *dictOut
     dictInSize_ = size;
     dictInPos_ = -1;
     copy_ = true;
+
+    /* Reading through a mapping saves a seek and a read per line; a file
+    ** that cannot be mapped (empty, a device) is read through the stream. */
+    struct stat st;
+    if (map_ == nullptr && size > 0 && uint64_t(size) <= SIZE_MAX && fstat(fileno(dictIn_), &st) == 0 &&
+        S_ISREG(st.st_mode)) {
+        void *m = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(dictIn_), 0);
+        if (m != MAP_FAILED) {
+            struct sigaction sa {};
+            sa.sa_handler = OnBus;
+            sigemptyset(&sa.sa_mask);
+            if (sigaction(SIGBUS, &sa, &oldBus_) == 0) {
+                map_ = static_cast<const char *>(m);
+                mapSize_ = size_t(size);
+            } else {
+                munmap(m, size_t(size));
+            }
+        }
+    }
     return true;
 }
 
@@ -125,6 +167,21 @@ bool StripperLoop::Insert(uint32_t hash, uint32_t fpos, uint32_t line, std::stri
 
 bool StripperLoop::CopyLine(int64_t offset, std::string *err)
 {
+    if (map_ != nullptr && offset >= 0 && uint64_t(offset) < mapSize_) {
+        sigjmp_buf jump;
+        if (sigsetjmp(jump, 0) != 0) {
+            busJump = nullptr;
+            return Fail(err, "cannot read " + dictInName_ + ": it ended early (changed while read?)");
+        }
+        busJump = &jump;
+        const char *p = map_ + offset;
+        size_t avail = mapSize_ - size_t(offset);
+        const void *nl = std::memchr(p, '\n', avail);
+        size_t len = nl != nullptr ? size_t(static_cast<const char *>(nl) - p) + 1 : avail;
+        line_.assign(p, len);
+        busJump = nullptr;
+        return WriteLine(line_.data(), len, err);
+    }
     /* Sorted dictionaries are read mostly in order: skip the seek then. */
     if (offset != dictInPos_) {
         if (fseeko(dictIn_, off_t(offset), SEEK_SET) != 0) {
@@ -141,20 +198,23 @@ bool StripperLoop::CopyLine(int64_t offset, std::string *err)
         return Fail(err, "cannot read " + dictInName_ + ": it ended early (changed while read?)");
     }
     dictInPos_ = offset + n;
+    return WriteLine(buf_, size_t(n), err);
+}
 
-    size_t len = size_t(n);
-    const char *tab1 = static_cast<const char *>(std::memchr(buf_, '\t', len));
+bool StripperLoop::WriteLine(const char *buf, size_t len, std::string *err)
+{
+    const char *tab1 = static_cast<const char *>(std::memchr(buf, '\t', len));
     if (tab1 == nullptr)
         return true;
     const char *rest = tab1 + 1;
-    size_t restLen = len - size_t(rest - buf_);
+    size_t restLen = len - size_t(rest - buf);
     if (restLen > 0 && rest[0] == '\t')
         return true;
 
     /* A last line without its newline gets one, or the next copied line
     ** would run into it and the index would count one line too many. */
-    bool needNewline = buf_[len - 1] != '\n';
-    if (std::fwrite(buf_, 1, len, dictOut_) != len ||
+    bool needNewline = buf[len - 1] != '\n';
+    if (std::fwrite(buf, 1, len, dictOut_) != len ||
         (needNewline && std::fputc('\n', dictOut_) == EOF))
         return FailErrno(err, "cannot write", dictOutName_, errno);
     bytesWritten_ += len + (needNewline ? 1 : 0);
@@ -207,24 +267,35 @@ bool StripperLoop::AddLine(const char *line, size_t len, std::string *err)
 
 bool StripperLoop::AddAll(FILE *sind, std::string *err)
 {
-    char *line = nullptr;
-    size_t cap = 0;
-    bool ok = true;
+    /* Lines are cut out of large blocks; a line longer than a block grows it. */
+    std::string block(kSourceBlock, '\0');
+    size_t begin = 0, have = 0;
     for (;;) {
+        const char *p = block.data() + begin;
+        const void *nl = std::memchr(p, '\n', have - begin);
+        if (nl != nullptr) {
+            size_t len = size_t(static_cast<const char *>(nl) - p) + 1;
+            if (!AddLine(p, len, err))
+                return false;
+            begin += len;
+            continue;
+        }
+        size_t rest = have - begin;
+        if (begin > 0)
+            std::memmove(&block[0], block.data() + begin, rest);
+        if (rest == block.size())
+            block.resize(block.size() * 2);
+        begin = 0;
+        have = rest;
         errno = 0;
-        ssize_t n = getline(&line, &cap, sind);
-        if (n < 0) {
+        size_t got = std::fread(&block[have], 1, block.size() - have, sind);
+        if (got == 0) {
             if (std::ferror(sind))
-                ok = FailErrno(err, "cannot read", sourceName_, errno);
-            break;
+                return FailErrno(err, "cannot read", sourceName_, errno);
+            return rest == 0 || AddLine(block.data(), rest, err);
         }
-        if (!AddLine(line, size_t(n), err)) {
-            ok = false;
-            break;
-        }
+        have += got;
     }
-    std::free(line);
-    return ok;
 }
 
 /* ---- StripperOutput ---- */
@@ -282,6 +353,9 @@ bool StripperOutput::Open(const std::string &target, bool binary, std::string *e
         Discard();
         return FailErrno(err, "cannot write", target, e);
     }
+    /* Large writes: a dictionary is written a line at a time. */
+    buffer_.reset(new char[kOutputBuffer]);
+    std::setvbuf(fp_, buffer_.get(), _IOFBF, kOutputBuffer);
     return true;
 }
 

@@ -11,8 +11,10 @@
 #ifndef QUILLO_STRIPER_H
 #define QUILLO_STRIPER_H
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "ihmem.h"
@@ -74,6 +76,7 @@ public:
 private:
     bool Insert(uint32_t hash, uint32_t fpos, uint32_t line, std::string *err);
     bool CopyLine(int64_t offset, std::string *err);
+    bool WriteLine(const char *buf, size_t len, std::string *err);
 
     ihmem_index *ix_;
     std::string sourceName_;
@@ -89,6 +92,11 @@ private:
     uint64_t bytesWritten_ = 0;
     char *buf_ = nullptr;     /* getline buffer for dictionary lines */
     size_t bufSize_ = 0;
+    /* dictIn mapped, when it can be: a line costs no system call then. */
+    const char *map_ = nullptr;
+    size_t mapSize_ = 0;
+    std::string line_;        /* a mapped line, copied out before it is written */
+    struct sigaction oldBus_ {};
 };
 
 /* An output file written to a temporary file beside its target and renamed
@@ -121,6 +129,7 @@ private:
     std::string final_;   /* the path renamed onto (symbolic links resolved) */
     std::string temp_;    /* empty when writing the target directly */
     FILE *fp_ = nullptr;
+    std::unique_ptr<char[]> buffer_;  /* fp_'s buffer; outlives it */
 };
 
 /* Writes the index in the ".ind" layout to fp (not closed). false on a write
