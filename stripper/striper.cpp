@@ -86,9 +86,9 @@ void OnBus(int sig)
 }
 
 /* Source-index bytes read at a time. */
-const size_t kSourceBlock = size_t(1) << 18;
+const size_t kSourceBlock = size_t(1) << 16;
 /* Output buffer of each file written. */
-const size_t kOutputBuffer = size_t(1) << 18;
+const size_t kOutputBuffer = size_t(1) << 16;
 
 struct FileCloser {
     void operator()(FILE *fp) const { std::fclose(fp); }
