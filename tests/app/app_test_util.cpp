@@ -7,9 +7,6 @@
 #include <wx/image.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <ftw.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 int TestModalHook::active = 0;
@@ -88,35 +85,17 @@ ExpectMessage ExpectAbout()
 
 ScratchDir::ScratchDir()
 {
-    char templ[] = "/tmp/quillo-app-XXXXXX";
-    const char *dir = mkdtemp(templ);
-    EXPECT_NE(dir, nullptr);
-    path_ = dir ? dir : "/tmp";
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd))
         oldCwd_ = cwd;
-    EXPECT_EQ(chdir(path_.c_str()), 0);
+    EXPECT_EQ(chdir(path().c_str()), 0);
 }
 
+// The folder itself goes with dir_, once the working directory has left it.
 ScratchDir::~ScratchDir()
 {
     if (!oldCwd_.empty() && chdir(oldCwd_.c_str()) != 0)
         ADD_FAILURE() << "cannot return to " << oldCwd_;
-    nftw(
-        path_.c_str(),
-        [](const char *p, const struct stat *, int, struct FTW *) { return std::remove(p); }, 16,
-        FTW_DEPTH | FTW_PHYS);
-}
-
-void WriteFile(const std::string &path, const std::string &bytes)
-{
-    for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0755);
-    FILE *fp = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr) << path;
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), fp), bytes.size());
-    std::fclose(fp);
 }
 
 void WritePng(const std::string &path, int w, int h, const wxColour &colour, Rect clear)

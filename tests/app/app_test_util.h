@@ -14,6 +14,8 @@
 #include <wx/modalhook.h>
 #include <wx/testing.h>
 
+#include "test_files.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,15 +74,12 @@ class ScratchDir {
 public:
     ScratchDir();
     ~ScratchDir();
-    const std::string &path() const { return path_; }
+    const std::string &path() const { return dir_.path(); }
 
 private:
-    std::string path_;
+    TempDir dir_;
     std::string oldCwd_;
 };
-
-// Creates missing folders on the way.
-void WriteFile(const std::string &path, const std::string &bytes);
 
 // A PNG of w x h pixels in colour; the pixels of the rectangle (cx, cy, cw,
 // ch) are fully transparent.

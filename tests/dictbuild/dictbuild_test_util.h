@@ -1,15 +1,9 @@
-// Folders, files and small helpers for the dictbuild tests.
+// Texts, character sets and command runs for the dictbuild tests.
 #ifndef QUILLO_DICTBUILD_TEST_UTIL_H
 #define QUILLO_DICTBUILD_TEST_UTIL_H
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,48 +11,9 @@
 #include <iconv.h>
 
 #include "dictbuild.h"
+#include "test_files.h"
 
 namespace dictbuild_test {
-
-// A fresh folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir()
-    {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/dictbuild-test-XXXXXX";
-        if (mkdtemp(&pattern[0]) == nullptr)
-            ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-inline void WriteFile(const std::string &path, const std::string &bytes)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << bytes;
-    ASSERT_TRUE(f.good()) << path;
-}
-
-inline std::string ReadFile(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-inline bool Exists(const std::string &path)
-{
-    return std::filesystem::exists(path);
-}
 
 inline std::vector<std::string> Lines(const std::string &text)
 {
@@ -118,22 +73,6 @@ inline CliRun Main(const std::vector<std::string> &args)
     std::ostringstream out, err;
     int status = DictBuildMain(args, out, err);
     return CliRun{status, out.str(), err.str()};
-}
-
-struct IndexEntry {
-    uint32_t hash, fpos, line;
-};
-
-inline std::vector<IndexEntry> ReadIndex(const std::string &path)
-{
-    std::string bytes = ReadFile(path);
-    std::vector<IndexEntry> entries;
-    for (size_t at = 4; at + 12 <= bytes.size(); at += 12) {
-        IndexEntry e;
-        std::memcpy(&e, bytes.data() + at, 12);
-        entries.push_back(e);
-    }
-    return entries;
 }
 
 }  // namespace dictbuild_test

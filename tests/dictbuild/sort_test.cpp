@@ -1,6 +1,8 @@
 // The shipped collation tables and the order they give a built dictionary.
 #include "dictbuild_test_util.h"
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 
 using namespace dictbuild_test;

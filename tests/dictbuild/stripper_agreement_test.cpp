@@ -56,7 +56,7 @@ TEST(StripperAgreement, SameIndexAndText)
         // Each entry points at the first line of its hash, and hashes ascend.
         std::string text = ReadFile(dir / "d.txt");
         std::vector<std::string> lines = Lines(text);
-        std::vector<IndexEntry> index = ReadIndex(dir / "d.ind");
+        std::vector<IndexEntry> index = IndexEntries(ReadFile(dir / "d.ind"));
         ASSERT_FALSE(index.empty());
         ihash_table t;
         ihash_init(&t);

@@ -24,7 +24,7 @@ TEST(FreeDict, LookupMatchesALinearScan)
 
     TempDir dir;
     DictionaryDescriptor d;
-    d.basePath = dir.File("eng-ces");
+    d.basePath = dir / "eng-ces";
     d.collationPath = QUILLO_ENGLISH_TABLE;
     d.charset = "UTF-8";
     std::filesystem::copy_file(source, d.basePath + ".txt");

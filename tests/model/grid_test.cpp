@@ -40,8 +40,8 @@ protected:
 DictionaryDescriptor RowsDictionary(const TempDir &dir, const std::string &name, int n, uint32_t rowHeight)
 {
     DictionaryDescriptor d;
-    d.basePath = dir.File(name);
-    d.collationPath = dir.File("lang");
+    d.basePath = dir / name;
+    d.collationPath = dir / "lang";
     d.rowHeight = rowHeight;
     WriteFile(d.collationPath, AsciiTable());
     std::string text;

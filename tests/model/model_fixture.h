@@ -6,64 +6,17 @@
 #include "DictionaryDescriptor.h"
 #include "ihash.h"
 #include "ihmem.h"
+#include "test_files.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/quillo-model-XXXXXX";
-        path = mkdtemp(tmpl) ? tmpl : "";
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-
-    std::string File(const std::string &name) const { return path + "/" + name; }
-
-    std::string path;
-};
-
-inline void WriteFile(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct IndexEntry {
-    uint32_t hash, fpos, line;
-};
-
-// Writes the .ind layout byte by byte, so tests can state entries the index
-// builder would never make.
+// Writes entries the index builder would never make.
 inline void WriteIndex(const std::string &path, const std::vector<IndexEntry> &entries)
 {
-    std::string b;
-    auto put = [&b](uint32_t v) {
-        for (int i = 0; i < 4; i++)
-            b.push_back(char((v >> (8 * i)) & 0xFF));
-    };
-    put(uint32_t(entries.size() - 1));
-    for (const IndexEntry &e : entries) {
-        put(e.hash);
-        put(e.fpos);
-        put(e.line);
-    }
-    WriteFile(path, b);
+    WriteFile(path, IndexBytes(entries));
 }
 
 inline ihash_table LoadTable(const std::string &path)
@@ -114,8 +67,8 @@ inline DictionaryDescriptor MakeDictionary(const TempDir &dir, const std::string
                                            const std::string &charset = "", bool finalLineFeed = true)
 {
     DictionaryDescriptor d;
-    d.basePath = dir.File(name);
-    d.collationPath = dir.File(name + ".lang");
+    d.basePath = dir / name;
+    d.collationPath = dir / (name + ".lang");
     d.name = name;
     d.charset = charset;
     WriteFile(d.collationPath, collation);

@@ -33,8 +33,8 @@ TEST(RowCount, ReadsOnlyFromTheFinalEntryOn)
         SCOPED_TRACE(c.what);
         TempDir dir;
         DictionaryDescriptor d;
-        d.basePath = dir.File("d");
-        d.collationPath = dir.File("lang");
+        d.basePath = dir / "d";
+        d.collationPath = dir / "lang";
         WriteFile(d.collationPath, AsciiTable());
         WriteIndex(d.basePath + ".ind", {{0, 0, 0}, {0x0A000000, p + c.extraOffset, 1000}});
         if (c.withText)
@@ -103,8 +103,8 @@ protected:
                 entries.push_back({uint32_t(i), uint32_t(text.size()), uint32_t(i)});
             text += buf;
         }
-        d.basePath = dir.File("d");
-        d.collationPath = dir.File("lang");
+        d.basePath = dir / "d";
+        d.collationPath = dir / "lang";
         WriteFile(d.collationPath, AsciiTable());
         WriteFile(d.basePath + ".txt", text);
         WriteIndex(d.basePath + ".ind", entries);
@@ -113,8 +113,8 @@ protected:
     }
 
     wxString Head(int r) { return wxString::Format("w%03d", r); }
-    void HideText() { ASSERT_EQ(std::rename((d.basePath + ".txt").c_str(), dir.File("away").c_str()), 0); }
-    void ShowText() { ASSERT_EQ(std::rename(dir.File("away").c_str(), (d.basePath + ".txt").c_str()), 0); }
+    void HideText() { ASSERT_EQ(std::rename((d.basePath + ".txt").c_str(), (dir / "away").c_str()), 0); }
+    void ShowText() { ASSERT_EQ(std::rename((dir / "away").c_str(), (d.basePath + ".txt").c_str()), 0); }
 
     TempDir dir;
     DictionaryDescriptor d;

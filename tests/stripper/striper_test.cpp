@@ -77,7 +77,7 @@ TEST_F(StripperCore, OneEntryIndexHasTheExactLayout)
 struct IndexCase {
     const char *name;
     std::string sind;
-    std::vector<Entry> entries;
+    std::vector<IndexEntry> entries;
 };
 
 TEST_F(StripperCore, IndexOnlyEntries)
@@ -113,7 +113,7 @@ TEST_F(StripperCore, IndexOnlyEntries)
         ASSERT_EQ(RunIndexOnly(c.sind, &err), STRIPPER_OK) << err;
         std::string bytes = ReadFile(dir / "out.ind");
         EXPECT_EQ(ParseInd(bytes), c.entries);
-        EXPECT_EQ(bytes, IndBytes(c.entries));
+        EXPECT_EQ(bytes, IndexBytes(c.entries));
     }
 }
 
@@ -157,7 +157,7 @@ TEST_F(StripperCore, CopyModeNumbersLinesOfTheWrittenText)
         ASSERT_EQ(RunCopy(c.sind, d.Text(), &err), STRIPPER_OK) << err;
         std::string text = ReadFile(dir / "out.txt");
         EXPECT_EQ(text, c.text);
-        std::vector<Entry> entries = ParseInd(ReadFile(dir / "out.ind"));
+        std::vector<IndexEntry> entries = ParseInd(ReadFile(dir / "out.ind"));
         ASSERT_EQ(entries.size(), c.keys.size());
         for (size_t i = 0; i < entries.size(); i++) {
             EXPECT_EQ(entries[i].hash, c.keys[i].first) << "entry " << i;
@@ -176,7 +176,7 @@ TEST_F(StripperCore, LongDictionaryLinesAreCopiedWhole)
     ASSERT_EQ(RunCopy(sind, text, &err), STRIPPER_OK) << err;
     EXPECT_EQ(ReadFile(dir / "out.txt"), longLine + "a\tb\n" + "c\td\n");
     EXPECT_EQ(ParseInd(ReadFile(dir / "out.ind")),
-              (std::vector<Entry>{{Hash(1, 0, 0, 0), 0, 0},
+              (std::vector<IndexEntry>{{Hash(1, 0, 0, 0), 0, 0},
                                   {Hash(2, 0, 0, 0), uint32_t(longLine.size()), 1},
                                   {Hash(3, 0, 0, 0), uint32_t(longLine.size() + 4), 2}}));
 }
@@ -257,7 +257,7 @@ TEST_F(StripperCore, OutputsMayNameTheInputs)
         << err;
     EXPECT_EQ(ReadFile(dir / "d.txt"), kDict.lines[3] + kDict.lines[0]);
     EXPECT_EQ(ParseInd(ReadFile(dir / "d.sind")),
-              (std::vector<Entry>{{Hash(1, 0, 0, 0), 0, 0}, {Hash(2, 0, 0, 0), 7, 1}}));
+              (std::vector<IndexEntry>{{Hash(1, 0, 0, 0), 0, 0}, {Hash(2, 0, 0, 0), 7, 1}}));
     struct stat st;
     ASSERT_EQ(stat((dir / "d.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);

@@ -118,7 +118,7 @@ TEST_F(StripperCli, BundledSampleGivesAMatchingIndexAndText)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
     std::string text = ReadFile(dir / "s.txt");
-    std::vector<Entry> entries = ParseInd(ReadFile(dir / "s.ind"));
+    std::vector<IndexEntry> entries = ParseInd(ReadFile(dir / "s.ind"));
     ExpectEntriesPointIntoText(entries, text);
     // Two pairs of headwords share their first four units.
     EXPECT_EQ(entries.size() + 2, LineStarts(text).size() - 1);
@@ -133,7 +133,7 @@ TEST_F(StripperCli, SameFileForInputAndOutput)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(dir / "d.txt"), "a\tA\nb\tB\n");
     EXPECT_EQ(ParseInd(ReadFile(dir / "d.ind")),
-              (std::vector<Entry>{{Hash(1, 0, 0, 0), 0, 0}, {Hash(2, 0, 0, 0), 4, 1}}));
+              (std::vector<IndexEntry>{{Hash(1, 0, 0, 0), 0, 0}, {Hash(2, 0, 0, 0), 4, 1}}));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"d.ind", "d.sind", "d.txt"}));
 }
 

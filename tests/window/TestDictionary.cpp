@@ -4,23 +4,6 @@
 #include "ihmem.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillo-window-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    dir = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-}
 
 std::vector<std::string> TwoLetterHeadwords()
 {
@@ -28,13 +11,6 @@ std::vector<std::string> TwoLetterHeadwords()
     for (int r = 0; r < 100; ++r)
         words.push_back({static_cast<char>('a' + r / 10), static_cast<char>('a' + r % 10)});
     return words;
-}
-
-void WriteFile(const std::string &path, const std::string &bytes)
-{
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0)
-        throw std::runtime_error("cannot write " + path);
 }
 
 DictionaryDescriptor WriteDictionary(const std::string &dir, const std::vector<std::string> &headwords,

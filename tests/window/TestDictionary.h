@@ -4,22 +4,10 @@
 #define QUILLO_TEST_DICTIONARY_H
 
 #include "DictionaryDescriptor.h"
+#include "test_files.h"
 
 #include <string>
 #include <vector>
-
-// A temporary folder that is removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::string &path() const { return dir; }
-
-private:
-    std::string dir;
-};
 
 // The 100 headwords "aa", "ab", ... "jj" (row r is letters r / 10 and r % 10),
 // each with a translation; sorted, so the row of a word is easy to tell.
@@ -29,8 +17,5 @@ std::vector<std::string> TwoLetterHeadwords();
 // collation table of the letters a to z, and returns the descriptor.
 DictionaryDescriptor WriteDictionary(const std::string &dir, const std::vector<std::string> &headwords,
                                      unsigned rowHeight, bool autoSizeRows);
-
-// Writes a file with the given bytes.
-void WriteFile(const std::string &path, const std::string &bytes);
 
 #endif

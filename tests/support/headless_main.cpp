@@ -1,7 +1,9 @@
-// main() for the test that looks words up through the viewer's model: the
-// toolkit's base library is enough (strings and character sets).
+// main() for tests that need the toolkit's base library (strings and
+// character sets) but no display.
 #include <gtest/gtest.h>
 #include <wx/init.h>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
