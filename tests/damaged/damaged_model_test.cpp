@@ -196,21 +196,16 @@ TEST_F(DamagedModel, FindRowPastTheTextStaysInsideTheRows)
 
 // The stripper's index-only mode stores line all-ones for source lines before
 // the first keyed one. A word that sorts before everything finds that entry:
-// the answer is the top of the dictionary (or the all-ones line itself,
-// which the panel ignores), never its last row.
-// Disabled until fixed: the clamp that keeps FindRow below rowCount also
-// catches the all-ones line plus one minus one and answers the last row.
-TEST_F(DamagedModel, DISABLED_AnEntryBeforeTheFirstLineFindsTheTop)
+// the answer is the top of the dictionary, never its last row.
+TEST_F(DamagedModel, AnEntryBeforeTheFirstLineFindsTheTop)
 {
     std::string ind = good.index;
     ind[8 + 4] = ind[8 + 5] = ind[8 + 6] = ind[8 + 7] = '\xff';  // entry 0: line all ones
     WriteBytes(dir.File("base.ind"), ind);
     ASSERT_TRUE(model.LoadDictionary(d));
     ASSERT_EQ(model.rowCount, 100);
-    for (const char *w : {"", "a", "aa"}) {
-        EXPECT_LE(model.FindRow(w), 0) << "word \"" << w << "\"";
-        EXPECT_GE(model.FindRow(w), -1) << "word \"" << w << "\"";
-    }
+    for (const char *w : {"", "a", "aa"})
+        EXPECT_EQ(model.FindRow(w), 0) << "word \"" << w << "\"";
     EXPECT_EQ(model.FindRow("ec"), 42);
 }
 

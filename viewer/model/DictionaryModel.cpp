@@ -422,6 +422,10 @@ int32_t DictionaryModel::FindRow(wxString word)
         m.at.insert(m.at.end(), fresh.begin(), fresh.end());
         m.sorted = uint32_t(std::min<uint64_t>(sorted, UINT32_MAX));
     }
+    // An entry standing before the first keyed line has line all ones: a
+    // word that sorts at or before the entry's own line belongs at the top.
+    if (row == 0)
+        return 0;
     // An entry whose line the text does not reach (the index promises more
     // than the text holds) would give a row past the last one.
     if (rowCount > 0 && row - 1 >= uint32_t(rowCount))
