@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds everything twice (plain, and with
 # AddressSanitizer and UndefinedBehaviorSanitizer) and runs the whole test
-# suite in both builds; window tests run under a virtual X server.
+# suite in both builds; window tests run under a virtual X server. Last, every
+# fuzz target runs for a few seconds on its seed corpus.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,4 +21,6 @@ for variant in plain asan; do
   xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=1
 done
+echo "== fuzz smoke run"
+bash scripts/fuzz-smoke.sh || status=1
 exit $status
