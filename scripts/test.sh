@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds everything twice (plain, and with
 # AddressSanitizer and UndefinedBehaviorSanitizer) and runs the whole test
-# suite in both builds; window tests run under a virtual X server. Last, every
-# fuzz target runs for a few seconds on its seed corpus.
+# suite in both builds; window tests run under a virtual X server. First,
+# every fuzz target runs for a few seconds on its seed corpus.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -11,6 +11,8 @@ bash scripts/setup.sh
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 jobs=$(nproc)
 status=0
+echo "== fuzz smoke run"
+bash scripts/fuzz-smoke.sh || status=1
 for variant in plain asan; do
   dir=build-test-$variant
   opts=()
@@ -21,6 +23,4 @@ for variant in plain asan; do
   xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=1
 done
-echo "== fuzz smoke run"
-bash scripts/fuzz-smoke.sh || status=1
 exit $status
