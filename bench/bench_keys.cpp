@@ -1,0 +1,128 @@
+// Keystrokes in the real window: the search panel in a frame on the (virtual)
+// display, the 5,000,000-line dictionary loaded, words typed one character at
+// a time. Each keystroke is timed from the text change to the grid repainted
+// (wxGrid::Update paints what the change invalidated before returning), with
+// and without row auto-sizing.
+//
+//   bench_keys DIR     (DIR as for bench_model)
+#include "BigGridTable.h"
+#include "QuilloPanel.h"
+#include "QuilloTextCtrl.h"
+
+#include <wx/grid.h>
+#include <wx/wx.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> ReadWords(const std::string &path, size_t max)
+{
+    std::vector<std::string> out;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    char buf[1024];
+    while (f && out.size() < max && std::fgets(buf, sizeof buf, f)) {
+        std::string w(buf);
+        while (!w.empty() && (w.back() == '\n' || w.back() == '\r'))
+            w.pop_back();
+        out.push_back(w);
+    }
+    if (f)
+        std::fclose(f);
+    return out;
+}
+
+double Quantile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
+}
+
+}  // namespace
+
+class KeysApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        if (argc < 2)
+            return false;
+        dir = argv[1].ToStdString();
+        // Pictures the panel cannot find are told on standard error, not in
+        // a dialog that would wait for a click.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        frame = new wxFrame(nullptr, wxID_ANY, "bench keys", wxPoint(0, 0), wxSize(480, 420));
+        panel = new QuilloPanel(frame, wxID_ANY);
+        frame->Show();
+        CallAfter(&KeysApp::Measure);
+        return true;
+    }
+
+    int OnExit() override { return status; }
+
+private:
+    void Pump()
+    {
+        for (int i = 0; i < 20; i++)
+            wxYield();
+    }
+
+    std::vector<double> Type(bool autoSize, const std::vector<std::string> &words)
+    {
+        DictionaryDescriptor d;
+        d.basePath = dir + "/skew";
+        d.collationPath = dir + "/lang.bench";
+        d.rowHeight = 20;
+        d.autoSizeRows = autoSize;
+        panel->table->OpenDictionary(d);
+        panel->SendSizeEvent();
+        Pump();
+        std::vector<double> times;
+        for (const std::string &w : words) {
+            panel->searchBox->ChangeValue(wxString());
+            for (size_t n = 1; n <= w.size(); n++) {
+                wxString text(w.data(), wxConvISO8859_1, n);
+                auto t0 = std::chrono::steady_clock::now();
+                panel->searchBox->SetValue(text);  // sends the text-changed event
+                panel->grid->Update();
+                auto t1 = std::chrono::steady_clock::now();
+                times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            }
+        }
+        return times;
+    }
+
+    void Measure()
+    {
+        Pump();
+        std::vector<std::string> words = ReadWords(dir + "/words.txt", 4000);
+        // Every tenth word: present and absent ones alike.
+        std::vector<std::string> typed;
+        for (size_t i = 0; i < words.size(); i += 10)
+            typed.push_back(words[i]);
+        for (bool autoSize : {false, true}) {
+            std::vector<double> t = Type(autoSize, typed);
+            double p99 = Quantile(t, 0.99);
+            std::printf("INFO keystrokes%s: %zu, median %.2f ms, p99 %.2f ms, max %.2f ms\n",
+                        autoSize ? " with row auto-sizing" : "", t.size(), Quantile(t, 0.5), p99,
+                        Quantile(t, 1.0));
+            std::printf("RESULT|6%s keystroke p99%s|%.2f|ms|16|%s\n", autoSize ? "b" : "a",
+                        autoSize ? ", auto-sized rows" : "", p99, p99 <= 16 ? "met" : "missed");
+        }
+        std::fflush(stdout);
+        frame->Destroy();
+        ExitMainLoop();
+    }
+
+    std::string dir;
+    wxFrame *frame = nullptr;
+    QuilloPanel *panel = nullptr;
+    int status = 0;
+};
+
+wxIMPLEMENT_APP(KeysApp);
