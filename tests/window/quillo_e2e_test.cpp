@@ -177,7 +177,11 @@ TEST_P(QuilloExecutable, StartsFromElsewhereShowsItsWindowAndExitsCleanlyOnClose
     EXPECT_NE(w, 0u) << "no window titled \"" << kTitle << "\" appeared";
     if (w) {
         EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd"), expectedCwd);
-        EXPECT_EQ(IconSizes(dpy, w), (std::multiset<long>{16, 24, 32, 48}));
+        // The title can be on the window a moment before its icons are.
+        std::multiset<long> sizes;
+        while ((sizes = IconSizes(dpy, w)).empty() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(sizes, (std::multiset<long>{16, 24, 32, 48}));
         SendClose(dpy, w);
     } else {
         kill(pid, SIGTERM);
