@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,31 +36,96 @@ struct TextFile {
     FILE *fp;
 };
 
-// Reads one line of any length up to its line feed and keeps its first keep
-// bytes (line feed not kept, a carriage return before it dropped as text mode
-// elsewhere would). False at the end of the file, where it reads nothing and
-// leaves out as it was. *consumed gets the bytes read, line feed included.
-bool ReadLine(FILE *fp, std::string &out, size_t keep, uint64_t *consumed = nullptr)
-{
-    int c = getc_unlocked(fp);
-    if (c == EOF)
-        return false;
-    out.clear();
-    size_t length = 0;
-    int previous = EOF;
-    while (c != EOF && c != '\n') {
-        if (length < keep)
-            out.push_back(char(c));
-        length++;
-        previous = c;
-        c = getc_unlocked(fp);
+// Reads a text file line by line at any position, opened for one use: the
+// rows and lookups read through it. Reads start small, as one row needs
+// little, and grow while a long run of lines is read.
+class TextReader {
+public:
+    explicit TextReader(const std::string &path) : fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~TextReader()
+    {
+        if (fd >= 0)
+            close(fd);
     }
-    if (c == '\n' && previous == '\r' && length <= keep)
-        out.pop_back();
-    if (consumed)
-        *consumed = length + (c == '\n' ? 1 : 0);
-    return true;
-}
+    TextReader(const TextReader &) = delete;
+    TextReader &operator=(const TextReader &) = delete;
+
+    bool Ok() const { return fd >= 0; }
+    bool Error() const { return failed; }
+
+    void Seek(uint64_t pos)
+    {
+        bufPos = pos;
+        begin = end = 0;
+    }
+
+    // Reads one line of any length up to its line feed and keeps its first
+    // keep bytes (line feed not kept, a carriage return before it dropped as
+    // text mode elsewhere would). False at the end of the file, where it
+    // reads nothing and leaves out as it was. *consumed gets the bytes read,
+    // line feed included.
+    bool ReadLine(std::string &out, size_t keep, uint64_t *consumed = nullptr)
+    {
+        if (begin == end && !Fill())
+            return false;
+        out.clear();
+        size_t length = 0;
+        int previous = EOF;
+        bool newline = false;
+        for (;;) {
+            const char *p = buf.data() + begin;
+            size_t avail = end - begin;
+            const char *nl = static_cast<const char *>(std::memchr(p, '\n', avail));
+            size_t n = nl ? size_t(nl - p) : avail;
+            if (length < keep)
+                out.append(p, std::min(n, keep - length));
+            if (n > 0)
+                previous = static_cast<unsigned char>(p[n - 1]);
+            length += n;
+            begin += n;
+            if (nl) {
+                begin++;
+                newline = true;
+                break;
+            }
+            if (!Fill())
+                break;
+        }
+        if (newline && previous == '\r' && length <= keep)
+            out.pop_back();
+        if (consumed)
+            *consumed = length + (newline ? 1 : 0);
+        return true;
+    }
+
+    const int fd;
+
+private:
+    // Reads on after the bytes consumed; false at the end or on an error.
+    bool Fill()
+    {
+        bufPos += end;
+        begin = end = 0;
+        if (buf.size() < want)
+            buf.resize(want);
+        ssize_t got;
+        do
+            got = pread(fd, buf.data(), want, off_t(bufPos));
+        while (got < 0 && errno == EINTR);
+        if (got < 0)
+            failed = true;
+        if (got <= 0)
+            return false;
+        end = size_t(got);
+        want = std::min<size_t>(want * 2, 65536);
+        return true;
+    }
+
+    std::vector<char> buf;
+    size_t want = 4096, begin = 0, end = 0;
+    uint64_t bufPos = 0;  // file position of buf[0]
+    bool failed = false;
+};
 
 // Line feeds from the current position to the end: the complete lines left.
 int64_t CountLineFeeds(FILE *fp)
@@ -175,10 +244,10 @@ const std::string &DictionaryModel::RowText(int32_t row)
         if (cacheRow[k] == r)
             return cacheText[k];
 
-    TextFile f(textPath);
-    if (!f.fp)
+    TextReader f(textPath);
+    if (!f.Ok())
         return noText;
-    CheckText(f.fp);
+    CheckText(f.fd);
     uint32_t e = ihmem_find_line(&index, r);
     const uint32_t first = ihmem_getline(&index, e);
     uint32_t i = first;
@@ -206,8 +275,9 @@ const std::string &DictionaryModel::RowText(int32_t row)
             back = nextBack;
         }
     }
-    if (pos > UINT32_MAX || !f.SeekTo(uint32_t(pos)))
+    if (pos > UINT32_MAX)
         return noText;
+    f.Seek(pos);
     nextValid = false;
 
     // Lines before the row are skipped without keeping them; should the file
@@ -220,7 +290,7 @@ const std::string &DictionaryModel::RowText(int32_t row)
     size_t known = mk ? mk->at.size() : 0;
     for (; i <= r; i++) {
         uint64_t used = 0;
-        if (!ReadLine(f.fp, text, i == r ? kShownLineMax : 0, &used)) {
+        if (!f.ReadLine(text, i == r ? kShownLineMax : 0, &used)) {
             ended = true;
             break;
         }
@@ -235,12 +305,13 @@ const std::string &DictionaryModel::RowText(int32_t row)
             break;
         }
     }
-    if (std::ferror(f.fp))
+    if (f.Error())
         return noText;
     if (ended && !any)
         lastStart = back;
     if (ended && lastStart != UINT64_MAX && (any ? i - 1 != r : true)) {
-        if (!f.SeekTo(uint32_t(lastStart)) || !ReadLine(f.fp, text, kShownLineMax) || std::ferror(f.fp))
+        f.Seek(lastStart);
+        if (!f.ReadLine(text, kShownLineMax) || f.Error())
             return noText;
     }
     if (!fresh.empty()) {
@@ -341,10 +412,10 @@ int32_t DictionaryModel::FindRow(wxString word)
 
     uint32_t e = ihmem_find_hash(&index, ihash_hash2ulong(&wordKey));
     const uint32_t line = ihmem_getline(&index, e);
-    TextFile f(textPath);
-    if (!f.fp)
+    TextReader f(textPath);
+    if (!f.Ok())
         return int32_t(line);
-    CheckText(f.fp);
+    CheckText(f.fd);
 
     std::string text;
     ihash_key lineKey;
@@ -367,7 +438,8 @@ int32_t DictionaryModel::FindRow(wxString word)
         uint64_t lo = 0;
         while (lo < hi) {
             uint64_t mid = (lo + hi + 1) / 2;
-            if (f.SeekTo(mk->at[mid - 1]) && ReadLine(f.fp, text, kKeyLineMax)) {
+            f.Seek(mk->at[mid - 1]);
+            if (f.ReadLine(text, kKeyLineMax)) {
                 LineKey(text, &lineKey);
                 if (hashcmp(&wordKey, &lineKey) > 0) {
                     lo = mid;
@@ -384,7 +456,8 @@ int32_t DictionaryModel::FindRow(wxString word)
 
     text.clear();
     uint64_t used = 0, lineStart = pos;
-    if (f.SeekTo(uint32_t(pos)) && ReadLine(f.fp, text, kKeyLineMax, &used))
+    f.Seek(pos);
+    if (f.ReadLine(text, kKeyLineMax, &used))
         lineStart += used;
     LineKey(text, &lineKey);
 
@@ -401,7 +474,7 @@ int32_t DictionaryModel::FindRow(wxString word)
         // Past the end every further read would compare the same last line
         // until the row count is reached.
         uint64_t at = lineStart;
-        if (!ReadLine(f.fp, text, kKeyLineMax, &used)) {
+        if (!f.ReadLine(text, kKeyLineMax, &used)) {
             row = uint32_t(rowCount);
             break;
         }
@@ -478,11 +551,11 @@ void DictionaryModel::DropMarks()
     nextValid = false;
 }
 
-void DictionaryModel::CheckText(FILE *fp)
+void DictionaryModel::CheckText(int fd)
 {
     struct stat st;
     TextId id;
-    if (fstat(fileno(fp), &st) == 0) {
+    if (fstat(fd, &st) == 0) {
         id.dev = uint64_t(st.st_dev);
         id.ino = uint64_t(st.st_ino);
         id.size = uint64_t(st.st_size);

@@ -104,7 +104,7 @@ private:
 
     int32_t CountRows() const;
     void DropMarks();
-    void CheckText(FILE *fp);
+    void CheckText(int fd);
     void BuildFastUnits();
     void LineKey(const std::string &text, ihash_key *key) const;
     std::string EncodeWord(const wxString &word, bool *cut) const;
