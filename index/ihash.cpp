@@ -136,6 +136,45 @@ void ihash_gethash(const ihash_table *t, ihash_key *key, const char *line, int32
     }
 }
 
+void ihash_fast_init(const ihash_table *t, ihash_fast *f)
+{
+    for (int32_t &u : f->unit)
+        u = -1;
+    if (t->units == nullptr)
+        return;
+    /* The first unit in table order that begins with a character wins. */
+    for (int32_t i = t->last; i >= 0; i--)
+        f->unit[static_cast<unsigned char>(t->units[i].first)] = t->units[i].len == 0 ? i : -2;
+}
+
+void ihash_fast_gethash(const ihash_table *t, const ihash_fast *f, ihash_key *key, const char *line)
+{
+    if (t == nullptr || key == nullptr || line == nullptr)
+        return;
+    const char *p = line;
+    for (int i = 0; i < IHASH_KEY_CODES; i++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        int32_t code;
+        uint32_t used = 0;
+        if (c == '\0' || c == '\t' || c == '\n')
+            code = IHASH_CODE_END;
+        else if (f->unit[c] >= 0 && t->units != nullptr)
+            code = t->units[f->unit[c]].code, used = 1;
+        else if (f->unit[c] == -1)
+            code = IHASH_CODE_NONE;
+        else
+            code = ihash_charhash(t, p, &used);
+        key->code[i] = code;
+        if (used == 0) {
+            /* The place no longer moves: every further code is the same. */
+            for (int j = i + 1; j < IHASH_KEY_CODES; j++)
+                key->code[j] = code;
+            return;
+        }
+        p += used;
+    }
+}
+
 uint32_t ihash_hash2ulong(const ihash_key *key)
 {
     return (uint32_t(key->code[0]) << 24) + (uint32_t(key->code[1]) << 16) +

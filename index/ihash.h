@@ -74,6 +74,19 @@ int32_t ihash_charhash(const ihash_table *t, const char *text, uint32_t *used);
 ** fewer than field tabs. */
 void ihash_gethash(const ihash_table *t, ihash_key *key, const char *line, int32_t field);
 
+/* A per-byte summary of a table for computing many keys: for each first
+** character, the unit that alone decides its code, or whether the units must
+** be searched. Made again whenever the table changes. */
+struct ihash_fast {
+    int32_t unit[256];  /* >= 0: index of that unit; -1: no unit; -2: search the table */
+};
+
+/* Fills f from t. */
+void ihash_fast_init(const ihash_table *t, ihash_fast *f);
+
+/* ihash_gethash(t, key, line, 0), with f made from t. */
+void ihash_fast_gethash(const ihash_table *t, const ihash_fast *f, ihash_key *key, const char *line);
+
 /* code0<<24 + code1<<16 + code2<<8 + code3, modulo 2^32. */
 uint32_t ihash_hash2ulong(const ihash_key *key);
 

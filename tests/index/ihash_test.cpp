@@ -199,3 +199,28 @@ TEST(SortKey, WordSortsBeforeItsExtensionsAndUnknownLast)
         EXPECT_LT(hashcmp(&lo, &hi), 0) << ordered[i - 1] << " < " << ordered[i];
     }
 }
+
+// The per-byte shortcut must give exactly the keys of the plain search,
+// whichever units share a first character and in whichever order.
+TEST(SortKey, FastKeysEqualPlainKeys)
+{
+    const char *tables[] = {
+        "",
+        "a\t1\nb\t2\nc\t10\nch\t11\nh\t12\n",
+        "a\t1\nch\t11\nc\t10\nh\t12\nchx\t13\n",
+        "ch\t11\ncz\t14\nc\t10\nx\n\xe9\t200\n",
+    };
+    const char *lines[] = {"", "\tx", "chata\tt", "cch", "abcxhz", "ch", "c", "h\xe9\xe9x",
+                           "zzz", "achchchchchchchchchchchchchchch", "ab\ncd", "\xe9x\tch"};
+    for (const char *text : tables) {
+        Table t(text);
+        ihash_fast fast;
+        ihash_fast_init(&t.t, &fast);
+        for (const char *line : lines) {
+            ihash_key k;
+            std::memset(&k, 0x5a, sizeof k);
+            ihash_fast_gethash(&t.t, &fast, &k, line);
+            EXPECT_EQ(Codes(k), Codes(KeyOf(&t.t, line))) << "table " << text << ", line " << line;
+        }
+    }
+}

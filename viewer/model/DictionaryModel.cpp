@@ -57,6 +57,7 @@ public:
     {
         bufPos = pos;
         begin = end = 0;
+        want = kFirstRead;
     }
 
     // Reads one line of any length up to its line feed and keeps its first
@@ -121,8 +122,10 @@ private:
         return true;
     }
 
+    static constexpr size_t kFirstRead = 4096;
+
     std::vector<char> buf;
-    size_t want = 4096, begin = 0, end = 0;
+    size_t want = kFirstRead, begin = 0, end = 0;
     uint64_t bufPos = 0;  // file position of buf[0]
     bool failed = false;
 };
@@ -168,7 +171,7 @@ DictionaryModel::DictionaryModel()
     ihmem_init(&index);
     ihash_init(&collation);
     cacheRow.fill(kEmptySlot);
-    fastUnit.fill(-1);
+    ihash_fast_init(&collation, &fastUnits);
 }
 
 DictionaryModel::~DictionaryModel()
@@ -218,7 +221,7 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
     conv = std::move(newConv);
     DropMarks();
     textId = TextId();
-    BuildFastUnits();
+    ihash_fast_init(&collation, &fastUnits);
     if (oldRows)
         *oldRows = rowCount;
     rowCount = CountRows();
@@ -440,7 +443,7 @@ int32_t DictionaryModel::FindRow(wxString word)
             uint64_t mid = (lo + hi + 1) / 2;
             f.Seek(mk->at[mid - 1]);
             if (f.ReadLine(text, kKeyLineMax)) {
-                LineKey(text, &lineKey);
+                ihash_fast_gethash(&collation, &fastUnits, &lineKey, text.c_str());
                 if (hashcmp(&wordKey, &lineKey) > 0) {
                     lo = mid;
                     continue;
@@ -459,7 +462,7 @@ int32_t DictionaryModel::FindRow(wxString word)
     f.Seek(pos);
     if (f.ReadLine(text, kKeyLineMax, &used))
         lineStart += used;
-    LineKey(text, &lineKey);
+    ihash_fast_gethash(&collation, &fastUnits, &lineKey, text.c_str());
 
     // Marks and the run of ascending keys grow as the scan passes lines.
     std::vector<uint32_t> fresh;
@@ -479,7 +482,7 @@ int32_t DictionaryModel::FindRow(wxString word)
             break;
         }
         lineStart += used;
-        LineKey(text, &lineKey);
+        ihash_fast_gethash(&collation, &fastUnits, &lineKey, text.c_str());
         if (marking) {
             uint64_t n = uint64_t(row) - line;  // lines from the entry's line before this one
             if (n % kMarkLines == 0 && n / kMarkLines == known + fresh.size() + 1 && at <= UINT32_MAX)
@@ -504,45 +507,6 @@ int32_t DictionaryModel::FindRow(wxString word)
     if (rowCount > 0 && row - 1 >= uint32_t(rowCount))
         return rowCount - 1;
     return int32_t(row - 1);
-}
-
-void DictionaryModel::LineKey(const std::string &text, ihash_key *key) const
-{
-    const char *p = text.c_str();
-    for (int i = 0; i < IHASH_KEY_CODES; i++) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        int32_t code;
-        uint32_t used = 0;
-        if (c == 0 || c == '\t' || c == '\n') {
-            code = IHASH_CODE_END;
-        } else if (fastUnit[c] >= 0) {
-            code = collation.units[fastUnit[c]].code;
-            used = 1;
-        } else if (fastUnit[c] == -1) {
-            code = IHASH_CODE_NONE;
-        } else {
-            code = ihash_charhash(&collation, p, &used);
-        }
-        key->code[i] = code;
-        if (used == 0) {
-            // The place no longer moves: every further code is the same.
-            for (int j = i + 1; j < IHASH_KEY_CODES; j++)
-                key->code[j] = code;
-            return;
-        }
-        p += used;
-    }
-}
-
-void DictionaryModel::BuildFastUnits()
-{
-    fastUnit.fill(-1);
-    if (collation.units == nullptr)
-        return;
-    for (int32_t i = collation.last; i >= 0; i--) {
-        const ihash_unit &u = collation.units[i];
-        fastUnit[static_cast<unsigned char>(u.first)] = u.len == 0 ? i : -2;
-    }
 }
 
 void DictionaryModel::DropMarks()

@@ -105,8 +105,7 @@ private:
     int32_t CountRows() const;
     void DropMarks();
     void CheckText(int fd);
-    void BuildFastUnits();
-    void LineKey(const std::string &text, ihash_key *key) const;
+
     std::string EncodeWord(const wxString &word, bool *cut) const;
     wxString Decode(const char *bytes, size_t len) const;
 
@@ -120,9 +119,7 @@ private:
     uint32_t nextEntry = 0, nextRow = 0;
     uint64_t nextPos = 0, nextBack = 0;  // nextBack: start of the row read
     bool nextValid = false;
-    // Per first byte: the unit that alone decides its code (>= 0), no unit
-    // (-1), or a multi-character unit to try first (-2, the library decides).
-    std::array<int32_t, 256> fastUnit{};
+    ihash_fast fastUnits;  // for the keys of many lines under collation
 };
 
 #endif
