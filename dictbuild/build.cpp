@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "big_buffer.h"
 #include "charset.h"
 #include "ihmem.h"
 #include "striper.h"
@@ -67,6 +68,9 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
     if (!LoadCollation(opt.table, &table, &rep.messages, err))
         return false;
 
+    ihash_fast fast;
+    ihash_fast_init(&table, &fast);
+
     CharsetConverter conv;
     if (!conv.Open(opt.inputCharset, opt.outputCharset, err))
         return false;
@@ -74,9 +78,8 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
 
     /* All lines in one arena, keys beside them: a list of a few hundred
     ** thousand entries costs about 100 bytes an entry beyond its text. */
-    std::string arena;
+    BigBuffer arena, keyBytes;
     std::vector<Stored> stored;
-    std::vector<ihash_key> keys;
     std::vector<std::string> malformed;
     std::string headword, translation, line;
 
@@ -112,10 +115,10 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
         line += '\t';
         line += translation;
         ihash_key key{};
-        ihash_gethash(&table, &key, line.c_str(), 0);
+        ihash_fast_gethash(&table, &fast, &key, line.c_str());
         stored.push_back(Stored{arena.size(), uint32_t(line.size())});
-        keys.push_back(key);
-        arena += line;
+        keyBytes.append(&key, sizeof key);
+        arena.append(line.data(), line.size());
         return true;
     };
 
@@ -149,6 +152,8 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
 
     /* Sorting positions with the position as the last key keeps entries with
     ** equal keys in input order. */
+    /* The buffer starts on a page boundary and keys are whole words. */
+    const ihash_key *keys = reinterpret_cast<const ihash_key *>(keyBytes.data());
     std::vector<uint32_t> order(stored.size());
     for (size_t i = 0; i < order.size(); i++)
         order[i] = uint32_t(i);

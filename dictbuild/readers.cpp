@@ -1,4 +1,5 @@
 #include "dictbuild.h"
+#include "big_buffer.h"
 
 #include <cctype>
 #include <cerrno>
@@ -273,7 +274,7 @@ bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSi
                std::strerror(errno != 0 ? errno : ENOENT);
         return false;
     }
-    std::string data;
+    BigBuffer data;
     char chunk[65536];
     int n;
     while ((n = gzread(gz, chunk, sizeof chunk)) > 0)
@@ -316,7 +317,7 @@ bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSi
             RawEntry e;
             e.where = Where(indexPath, lineNo);
             e.headword = headword;
-            e.translation = FlattenDictdBody(&e.headword, data.substr(offset, length));
+            e.translation = FlattenDictdBody(&e.headword, std::string(data.data() + offset, length));
             return sink(e);
         },
         err);

@@ -1,0 +1,62 @@
+/*
+** A growing byte buffer for the large arrays of a build (the decompressed
+** dictd text, the lines, their keys). It grows in place where it can and
+** asks for huge pages: on some machines faulting in hundreds of megabytes a
+** small page at a time costs more than the rest of the build. Throws
+** std::bad_alloc when memory runs out, as the standard containers do.
+*/
+#ifndef QUILLO_BIG_BUFFER_H
+#define QUILLO_BIG_BUFFER_H
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include <sys/mman.h>
+
+class BigBuffer {
+public:
+    BigBuffer() = default;
+    ~BigBuffer()
+    {
+        if (data_ != nullptr)
+            munmap(data_, capacity_);
+    }
+    BigBuffer(const BigBuffer &) = delete;
+    BigBuffer &operator=(const BigBuffer &) = delete;
+
+    const char *data() const { return data_; }
+    size_t size() const { return size_; }
+
+    void append(const void *bytes, size_t n)
+    {
+        if (n > capacity_ - size_)
+            Grow(n);
+        std::memcpy(data_ + size_, bytes, n);
+        size_ += n;
+    }
+
+private:
+    static constexpr size_t kStep = size_t(2) << 20;  /* one huge page */
+
+    void Grow(size_t n)
+    {
+        size_t need = size_ + n;
+        if (need < size_)
+            throw std::bad_alloc();
+        size_t cap = capacity_ * 2 > need ? capacity_ * 2 : need;
+        cap = (cap + kStep - 1) / kStep * kStep;
+        void *p = data_ == nullptr ? mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                   : mremap(data_, capacity_, cap, MREMAP_MAYMOVE);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(p, cap, MADV_HUGEPAGE);
+        data_ = static_cast<char *>(p);
+        capacity_ = cap;
+    }
+
+    char *data_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+};
+
+#endif
