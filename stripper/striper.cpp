@@ -87,6 +87,8 @@ void OnBus(int sig)
 
 /* Source-index bytes read at a time. */
 const size_t kSourceBlock = size_t(1) << 16;
+/* Bytes of the input dictionary read at a time while its lines come in order. */
+const size_t kWindow = size_t(1) << 18;
 /* Output buffer of each file written. */
 const size_t kOutputBuffer = size_t(1) << 16;
 
@@ -165,9 +167,51 @@ bool StripperLoop::Insert(uint32_t hash, uint32_t fpos, uint32_t line, std::stri
     return true;
 }
 
+bool StripperLoop::WindowLine(int64_t offset, const char **line, size_t *len)
+{
+    uint64_t at = uint64_t(offset);
+    for (int pass = 0; pass < 2; pass++) {
+        if (at >= winStart_ && at < winStart_ + winLen_) {
+            const char *p = win_.data() + (at - winStart_);
+            size_t avail = size_t(winStart_ + winLen_ - at);
+            const void *nl = std::memchr(p, '\n', avail);
+            if (nl != nullptr || winStart_ + winLen_ == mapSize_) {
+                *line = p;
+                *len = nl != nullptr ? size_t(static_cast<const char *>(nl) - p) + 1 : avail;
+                return true;
+            }
+        }
+        if (pass == 1)
+            break;
+        /* Read on from the line: a run of lines in order costs one read. */
+        if (win_.empty())
+            win_.resize(kWindow);
+        size_t want = std::min<uint64_t>(win_.size(), mapSize_ - at);
+        ssize_t got;
+        do
+            got = pread(fileno(dictIn_), &win_[0], want, off_t(at));
+        while (got < 0 && errno == EINTR);
+        winStart_ = at;
+        winLen_ = got > 0 ? size_t(got) : 0;
+        if (winLen_ < want)
+            winLen_ = 0;  /* the file shrank: let the mapping tell */
+    }
+    return false;
+}
+
 bool StripperLoop::CopyLine(int64_t offset, std::string *err)
 {
     if (map_ != nullptr && offset >= 0 && uint64_t(offset) < mapSize_) {
+        /* Lines in order come from large reads, lines out of order from the
+        ** mapping. */
+        const char *line;
+        size_t len;
+        bool inWindow = uint64_t(offset) >= winStart_ && uint64_t(offset) < winStart_ + winLen_;
+        if ((inWindow || offset == dictInPos_) && WindowLine(offset, &line, &len)) {
+            dictInPos_ = offset + int64_t(len);
+            return WriteLine(line, len, err);
+        }
+        dictInPos_ = -1;
         sigjmp_buf jump;
         if (sigsetjmp(jump, 0) != 0) {
             busJump = nullptr;
@@ -177,10 +221,11 @@ bool StripperLoop::CopyLine(int64_t offset, std::string *err)
         const char *p = map_ + offset;
         size_t avail = mapSize_ - size_t(offset);
         const void *nl = std::memchr(p, '\n', avail);
-        size_t len = nl != nullptr ? size_t(static_cast<const char *>(nl) - p) + 1 : avail;
-        line_.assign(p, len);
+        size_t n = nl != nullptr ? size_t(static_cast<const char *>(nl) - p) + 1 : avail;
+        line_.assign(p, n);
         busJump = nullptr;
-        return WriteLine(line_.data(), len, err);
+        dictInPos_ = offset + int64_t(n);
+        return WriteLine(line_.data(), n, err);
     }
     /* Sorted dictionaries are read mostly in order: skip the seek then. */
     if (offset != dictInPos_) {

@@ -77,6 +77,7 @@ private:
     bool Insert(uint32_t hash, uint32_t fpos, uint32_t line, std::string *err);
     bool CopyLine(int64_t offset, std::string *err);
     bool WriteLine(const char *buf, size_t len, std::string *err);
+    bool WindowLine(int64_t offset, const char **line, size_t *len);
 
     ihmem_index *ix_;
     std::string sourceName_;
@@ -96,6 +97,9 @@ private:
     const char *map_ = nullptr;
     size_t mapSize_ = 0;
     std::string line_;        /* a mapped line, copied out before it is written */
+    std::string win_;         /* dictIn read in order: bytes from winStart_ */
+    uint64_t winStart_ = 0;
+    size_t winLen_ = 0;
     struct sigaction oldBus_ {};
 };
 
