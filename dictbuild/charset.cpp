@@ -1,5 +1,6 @@
 #include "charset.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -33,6 +34,14 @@ bool CharsetConverter::Open(const std::string &from, const std::string &to, std:
         *err = "unknown character set " + to;
         return false;
     }
+    // Whether printable ASCII passes through both sets unchanged, as it does
+    // for the 8-bit sets and UTF-8; the conversion itself tells.
+    asciiAsIs_ = false;
+    std::string probe, back;
+    for (char c = ' '; c < 0x7F; c++)
+        probe.push_back(c);
+    uint64_t lost = 0;
+    asciiAsIs_ = Convert(probe, &back, &lost) && back == probe && lost == 0;
     return true;
 }
 
@@ -41,6 +50,10 @@ bool CharsetConverter::Convert(const std::string &in, std::string *out, uint64_t
     out->clear();
     if (in.empty())
         return true;
+    if (asciiAsIs_ && std::all_of(in.begin(), in.end(), [](char c) { return c >= ' ' && c < 0x7F; })) {
+        *out = in;
+        return true;
+    }
 
     // Decoding in one go: every character takes 4 bytes.
     wide_.resize(in.size() * 4 + 16);

@@ -28,6 +28,9 @@ private:
     iconv_t decode_ = iconv_t(-1);  // source set to UTF-32LE
     iconv_t encode_ = iconv_t(-1);  // UTF-32LE to the target set, transliterating
     std::string wide_;
+    // Both sets write printable ASCII as themselves, so such text needs no
+    // conversion.
+    bool asciiAsIs_ = false;
 };
 
 #endif
