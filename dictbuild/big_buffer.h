@@ -30,6 +30,8 @@ public:
 
     void append(const void *bytes, size_t n)
     {
+        if (n == 0)
+            return;
         if (n > capacity_ - size_)
             Grow(n);
         std::memcpy(data_ + size_, bytes, n);
