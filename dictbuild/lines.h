@@ -1,0 +1,60 @@
+/*
+** Line reading shared by dictbuild's readers: files closed on every path,
+** "path:line" places for messages, and a loop over lines of any length.
+*/
+#ifndef QUILLO_DICTBUILD_LINES_H
+#define QUILLO_DICTBUILD_LINES_H
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+struct FileCloser {
+    void operator()(FILE *fp) const { std::fclose(fp); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+inline std::string Where(const std::string &path, uint64_t line)
+{
+    return path + ":" + std::to_string(line);
+}
+
+/* Calls each(line, number) for every line of path, newline and carriage
+** return removed; lines of any length. */
+template <class Each>
+inline bool ForEachLine(const std::string &path, const char *what, Each each, std::string *err)
+{
+    FilePtr fp(std::fopen(path.c_str(), "r"));
+    if (!fp) {
+        *err = std::string("cannot open ") + what + " " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    char *buf = nullptr;
+    size_t cap = 0;
+    uint64_t lineNo = 0;
+    bool go = true;
+    errno = 0;
+    for (ssize_t n; go && (n = getline(&buf, &cap, fp.get())) >= 0;) {
+        lineNo++;
+        size_t len = size_t(n);
+        while (len > 0 && (buf[len - 1] == '\n' || buf[len - 1] == '\r'))
+            len--;
+        size_t start = 0;
+        if (lineNo == 1 && len >= 3 && std::memcmp(buf, "\xEF\xBB\xBF", 3) == 0)
+            start = 3;  // a UTF-8 byte order mark is no part of the first headword
+        go = each(std::string(buf + start, len - start), lineNo);
+    }
+    int e = errno;
+    std::free(buf);
+    if (std::ferror(fp.get())) {
+        *err = std::string("cannot read ") + what + " " + path + ": " + std::strerror(e);
+        return false;
+    }
+    return true;
+}
+
+#endif
