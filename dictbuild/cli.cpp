@@ -41,13 +41,13 @@ const char kUsage[] =
 
 const char kTry[] = "Try 'dictbuild --help' for more information.\n";
 
-struct OptionSpec {
+struct OptionInfo {
     char shortName;
     const char *longName;
     bool takesValue;
 };
 
-const OptionSpec kOptions[] = {
+const OptionInfo kOptions[] = {
     {'f', "format", true},          {'i', "input-charset", true}, {'o', "output-charset", true},
     {'r', "reverse", false},        {'s', "sind", false},         {'k', "keep-going", false},
     {'q', "quiet", false},          {'h', "help", false},         {'\0', "version", false},
@@ -67,7 +67,7 @@ int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::
     std::vector<std::string> operands;
     bool optionsEnd = false;
 
-    auto apply = [&](const OptionSpec &o, const std::string &value, std::string *why) {
+    auto apply = [&](const OptionInfo &o, const std::string &value, std::string *why) {
         switch (o.shortName) {
         case 'f':
             if (value == "tab")
@@ -103,7 +103,7 @@ int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::
             optionsEnd = true;
             continue;
         }
-        const OptionSpec *spec = nullptr;
+        const OptionInfo *known = nullptr;
         std::string value;
         bool hasValue = false;
         if (a[1] == '-') {
@@ -114,37 +114,37 @@ int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::
                 name.resize(eq);
                 hasValue = true;
             }
-            for (const OptionSpec &o : kOptions)
+            for (const OptionInfo &o : kOptions)
                 if (name == o.longName)
-                    spec = &o;
-            if (spec == nullptr)
+                    known = &o;
+            if (known == nullptr)
                 return UsageError(errs, "unrecognized option '" + a + "'");
-            if (hasValue && !spec->takesValue)
+            if (hasValue && !known->takesValue)
                 return UsageError(errs, "option '--" + name + "' doesn't allow an argument");
         } else {
-            for (const OptionSpec &o : kOptions)
+            for (const OptionInfo &o : kOptions)
                 if (o.shortName != '\0' && a[1] == o.shortName)
-                    spec = &o;
-            if (spec == nullptr)
+                    known = &o;
+            if (known == nullptr)
                 return UsageError(errs, std::string("invalid option -- '") + a[1] + "'");
             if (a.size() > 2) {
-                if (!spec->takesValue)
+                if (!known->takesValue)
                     return UsageError(errs, std::string("invalid option -- '") + a.substr(1) + "'");
                 value = a.substr(2);
                 hasValue = true;
             }
         }
-        if (spec->takesValue && !hasValue) {
+        if (known->takesValue && !hasValue) {
             if (i + 1 >= args.size())
                 return UsageError(errs, std::string("option '") + a + "' requires an argument");
             value = args[++i];
         }
-        if (std::string(spec->longName) == "help")
+        if (std::string(known->longName) == "help")
             help = true;
-        else if (std::string(spec->longName) == "version")
+        else if (std::string(known->longName) == "version")
             version = true;
         std::string why;
-        if (!apply(*spec, value, &why))
+        if (!apply(*known, value, &why))
             return UsageError(errs, why);
     }
     if (help) {
