@@ -42,9 +42,9 @@ class DamagedConfig : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedConfig, ParsesWhatTheFormatAllows)
 {
-    TempFolder dir;
-    const std::string path = dir.File("Quillo.ini");
-    WriteBytes(path, Damaged(kGoodConfig, GetParam()));
+    TempDir dir;
+    const std::string path = (dir / "Quillo.ini");
+    WriteFile(path, Damaged(kGoodConfig, GetParam()));
     const auto before = Snapshot(dir.path());
 
     std::string text;
@@ -112,10 +112,10 @@ TEST(DamagedConfigFile, LongRecodeLinesGiveAtMostTheTablesPairs)
 
 TEST(DamagedConfigFile, HugeOrOddFilesAreReadOnlyUpToTheLimit)
 {
-    TempFolder dir;
+    TempDir dir;
     // A sparse file past the limit: reading stops there.
-    const std::string big = dir.File("big.ini");
-    WriteBytes(big, "");
+    const std::string big = (dir / "big.ini");
+    WriteFile(big, "");
     ASSERT_EQ(truncate(big.c_str(), off_t(kMaxConfigBytes) + 4096), 0);
     std::string text;
     ASSERT_TRUE(ReadFileBytes(big, &text));
@@ -124,7 +124,7 @@ TEST(DamagedConfigFile, HugeOrOddFilesAreReadOnlyUpToTheLimit)
 
     // A folder where the file should be reads as nothing.
     EXPECT_TRUE(!ReadFileBytes(dir.path(), &text) || text.empty());
-    EXPECT_FALSE(ReadFileBytes(dir.File("missing.ini"), &text));
+    EXPECT_FALSE(ReadFileBytes((dir / "missing.ini"), &text));
 }
 
 }  // namespace

@@ -13,20 +13,6 @@
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder()
-{
-    std::string pattern = (fs::temp_directory_path() / "quillo-damaged-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 std::map<std::string, std::string> Snapshot(const std::string &dir)
 {
     std::map<std::string, std::string> out;
@@ -38,27 +24,6 @@ std::map<std::string, std::string> Snapshot(const std::string &dir)
                                  std::to_string(st.st_mtim.tv_nsec);
     }
     return out;
-}
-
-std::string ReadBytes(const std::string &path)
-{
-    std::string out;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    std::fclose(f);
-    return out;
-}
-
-void WriteBytes(const std::string &path, const std::string &bytes)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
-        throw std::runtime_error("cannot write " + path);
 }
 
 const Damage kAllDamages[4] = {Damage::Empty, Damage::Truncated, Damage::Oversized, Damage::Random};
@@ -130,7 +95,7 @@ GoodDictionary::GoodDictionary()
 
 void GoodDictionary::WriteTo(const std::string &dir) const
 {
-    WriteBytes(dir + "/base.txt", text);
-    WriteBytes(dir + "/base.ind", index);
-    WriteBytes(dir + "/lang.test", table);
+    WriteFile(dir + "/base.txt", text);
+    WriteFile(dir + "/base.ind", index);
+    WriteFile(dir + "/lang.test", table);
 }

@@ -7,26 +7,11 @@
 #include <string>
 #include <vector>
 
-// A scratch folder removed with its contents.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    const std::string &path() const { return path_; }
-    std::string File(const std::string &name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+#include "test_files.h"
 
 // Name, size and modification time of every file below a folder: equal
 // snapshots before and after a run mean the run wrote nothing there.
 std::map<std::string, std::string> Snapshot(const std::string &dir);
-
-std::string ReadBytes(const std::string &path);
-void WriteBytes(const std::string &path, const std::string &bytes);
 
 // The damages every file kind is put through.
 enum class Damage {

@@ -25,8 +25,8 @@ protected:
     void SetUp() override
     {
         good.WriteTo(dir.path());
-        d.basePath = dir.File("base");
-        d.collationPath = dir.File("lang.test");
+        d.basePath = (dir / "base");
+        d.collationPath = (dir / "lang.test");
         ASSERT_TRUE(model.LoadDictionary(d));
         ASSERT_EQ(model.rowCount, 100);
     }
@@ -55,7 +55,7 @@ protected:
         return 99 + int32_t(std::count(text.begin() + long(from), text.end(), '\n'));
     }
 
-    TempFolder dir;
+    TempDir dir;
     GoodDictionary good;
     DictionaryDescriptor d;
     DictionaryModel model;
@@ -68,7 +68,7 @@ TEST_P(DamagedFile, LoadsOrKeepsTheDictionaryBeforeAndWritesNothing)
     const auto [kind, damage] = GetParam();
     const char *name = kind == Kind::Index ? "base.ind" : kind == Kind::Collation ? "lang.test" : "base.txt";
     const std::string &bytes = kind == Kind::Index ? good.index : kind == Kind::Collation ? good.table : good.text;
-    WriteBytes(dir.File(name), Damaged(bytes, damage));
+    WriteFile((dir / name), Damaged(bytes, damage));
     const auto before = Snapshot(dir.path());
 
     bool loaded = model.LoadDictionary(d);
@@ -115,7 +115,7 @@ class TextChangedUnderIndex : public DamagedModel, public ::testing::WithParamIn
 TEST_P(TextChangedUnderIndex, RowsAndLookupsStayInRange)
 {
     const std::string text = GetParam().change(good);
-    WriteBytes(dir.File("base.txt"), text);
+    WriteFile((dir / "base.txt"), text);
     const auto before = Snapshot(dir.path());
     ASSERT_TRUE(model.LoadDictionary(d));
     EXPECT_EQ(model.rowCount, RowsUnderGoodIndex(text));
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DamagedModel, IndexPromisingMoreLinesShowsEmptyRowsPastTheText)
 {
-    WriteBytes(dir.File("base.txt"), FirstTenLines(good));
+    WriteFile((dir / "base.txt"), FirstTenLines(good));
     ASSERT_TRUE(model.LoadDictionary(d));
     EXPECT_EQ(model.rowCount, 99);  // the final entry's line; no line after it
     EXPECT_EQ(model.RowText(9), good.lines[9]);
@@ -187,7 +187,7 @@ TEST_F(DamagedModel, IndexPromisingMoreLinesShowsEmptyRowsPastTheText)
 // finds entry 99 of 99 rows, and the answer is the last row.
 TEST_F(DamagedModel, FindRowPastTheTextStaysInsideTheRows)
 {
-    WriteBytes(dir.File("base.txt"), FirstTenLines(good));
+    WriteFile((dir / "base.txt"), FirstTenLines(good));
     ASSERT_TRUE(model.LoadDictionary(d));
     ASSERT_EQ(model.rowCount, 99);
     EXPECT_EQ(model.FindRow("jj"), 98);
@@ -201,7 +201,7 @@ TEST_F(DamagedModel, AnEntryBeforeTheFirstLineFindsTheTop)
 {
     std::string ind = good.index;
     ind[8 + 4] = ind[8 + 5] = ind[8 + 6] = ind[8 + 7] = '\xff';  // entry 0: line all ones
-    WriteBytes(dir.File("base.ind"), ind);
+    WriteFile((dir / "base.ind"), ind);
     ASSERT_TRUE(model.LoadDictionary(d));
     ASSERT_EQ(model.rowCount, 100);
     for (const char *w : {"", "a", "aa"})
@@ -211,7 +211,7 @@ TEST_F(DamagedModel, AnEntryBeforeTheFirstLineFindsTheTop)
 
 TEST_F(DamagedModel, MissingTextLoadsWithTheIndexRowCount)
 {
-    std::remove(dir.File("base.txt").c_str());
+    std::remove((dir / "base.txt").c_str());
     ASSERT_TRUE(model.LoadDictionary(d));
     EXPECT_EQ(model.rowCount, 99);
     EXPECT_EQ(model.RowText(5), "");

@@ -31,7 +31,7 @@ std::string GoodSourceIndex(const GoodDictionary &g)
 // Checks that the outputs fit together as the viewer expects.
 void ExpectReadableOutputs(const std::string &textPath, const std::string &indPath)
 {
-    const std::string text = ReadBytes(textPath), ind = ReadBytes(indPath);
+    const std::string text = ReadFile(textPath), ind = ReadFile(indPath);
     std::vector<size_t> starts = {0};
     for (size_t i = 0; i < text.size(); i++)
         if (text[i] == '\n')
@@ -67,14 +67,14 @@ class DamagedStripperInput : public ::testing::TestWithParam<std::tuple<Input, D
 TEST_P(DamagedStripperInput, FailsCleanlyOrWritesAReadableIndex)
 {
     const auto [input, damage] = GetParam();
-    TempFolder dir;
+    TempDir dir;
     GoodDictionary good;
     std::string sind = GoodSourceIndex(good), text = good.text;
     (input == Input::SourceIndex ? sind : text) = Damaged(input == Input::SourceIndex ? sind : text, damage);
-    WriteBytes(dir.File("in.sind"), sind);
-    WriteBytes(dir.File("in.txt"), text);
+    WriteFile((dir / "in.sind"), sind);
+    WriteFile((dir / "in.txt"), text);
 
-    StripperArgs args{dir.File("in.sind"), dir.File("out.ind"), dir.File("in.txt"), dir.File("out.txt")};
+    StripperArgs args{(dir / "in.sind"), (dir / "out.ind"), (dir / "in.txt"), (dir / "out.txt")};
     std::string err;
     int status = StripperRun(args, &err);
     if (input == Input::SourceIndex && damage == Damage::Empty) {
@@ -87,7 +87,7 @@ TEST_P(DamagedStripperInput, FailsCleanlyOrWritesAReadableIndex)
         return;
     }
     ExpectOnlyFiles(dir.path(), {"in.sind", "in.txt", "out.ind", "out.txt"});
-    ExpectReadableOutputs(dir.File("out.txt"), dir.File("out.ind"));
+    ExpectReadableOutputs((dir / "out.txt"), (dir / "out.ind"));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, DamagedStripperInput,
@@ -106,18 +106,18 @@ class DamagedDictbuildInput : public ::testing::TestWithParam<std::tuple<BuildIn
 TEST_P(DamagedDictbuildInput, FailsCleanlyOrWritesAReadableIndex)
 {
     const auto [input, damage] = GetParam();
-    TempFolder dir;
+    TempDir dir;
     GoodDictionary good;
     std::string text = good.text, table = good.table;
     std::string &damaged = input == BuildInput::Dictionary ? text : table;
     damaged = Damaged(damaged, damage);
-    WriteBytes(dir.File("in.txt"), text);
-    WriteBytes(dir.File("lang"), table);
+    WriteFile((dir / "in.txt"), text);
+    WriteFile((dir / "lang"), table);
 
     BuildOptions o;
-    o.input = dir.File("in.txt");
-    o.table = dir.File("lang");
-    o.base = dir.File("out");
+    o.input = (dir / "in.txt");
+    o.table = (dir / "lang");
+    o.base = (dir / "out");
     o.format = InputFormat::Tab;
     o.inputCharset = "ISO-8859-1";
     o.quiet = true;
@@ -130,7 +130,7 @@ TEST_P(DamagedDictbuildInput, FailsCleanlyOrWritesAReadableIndex)
     }
     EXPECT_TRUE(err.empty()) << err;
     ExpectOnlyFiles(dir.path(), {"in.txt", "lang", "out.ind", "out.txt"});
-    ExpectReadableOutputs(dir.File("out.txt"), dir.File("out.ind"));
+    ExpectReadableOutputs((dir / "out.txt"), (dir / "out.ind"));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, DamagedDictbuildInput,

@@ -72,7 +72,7 @@ protected:
         case Kind::Index: return {"data/good.ind", good.index};
         case Kind::Collation: return {"lang/lang.t", good.table};
         case Kind::Text: return {"data/good.txt", good.text};
-        case Kind::Picture: return {"data/good.png", ReadBytes("data/good.png")};
+        case Kind::Picture: return {"data/good.png", ReadFile("data/good.png")};
         }
         return {};
     }
