@@ -74,8 +74,10 @@ int64_t ParseOffset(const char *p, size_t len)
 }
 
 /* A mapped file that shrinks while it is read raises SIGBUS on the pages
-** past its new end: the read then fails as a short read would. */
-thread_local sigjmp_buf *busJump = nullptr;
+** past its new end: the read then fails as a short read would. volatile, so
+** that the stores around a guarded memory function are neither dropped nor
+** moved past it. */
+thread_local sigjmp_buf *volatile busJump = nullptr;
 
 void OnBus(int sig)
 {
@@ -83,6 +85,44 @@ void OnBus(int sig)
         siglongjmp(*busJump, 1);
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+}
+
+/* The mapped line at p, its line feed included: its length, or false when
+** the file shrank under the mapping. Each guarded call runs only a plain
+** memory function between setting the jump and leaving, so a fault leaves
+** nothing half done. */
+bool MappedLineLength(const char *p, size_t avail, size_t *n)
+{
+    /* Read back after a jump only through volatile copies. */
+    const char *volatile from = p;
+    volatile size_t size = avail;
+    size_t *volatile out = n;
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 0) != 0) {
+        busJump = nullptr;
+        return false;
+    }
+    busJump = &jump;
+    const void *nl = std::memchr(from, '\n', size);
+    *out = nl != nullptr ? size_t(static_cast<const char *>(nl) - from) + 1 : size;
+    busJump = nullptr;
+    return true;
+}
+
+bool MappedCopy(char *to, const char *from, size_t n)
+{
+    char *volatile dst = to;
+    const char *volatile src = from;
+    volatile size_t size = n;
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 0) != 0) {
+        busJump = nullptr;
+        return false;
+    }
+    busJump = &jump;
+    std::memcpy(dst, src, size);
+    busJump = nullptr;
+    return true;
 }
 
 /* Source-index bytes read at a time. */
@@ -212,18 +252,15 @@ bool StripperLoop::CopyLine(int64_t offset, std::string *err)
             return WriteLine(line, len, err);
         }
         dictInPos_ = -1;
-        sigjmp_buf jump;
-        if (sigsetjmp(jump, 0) != 0) {
-            busJump = nullptr;
-            return Fail(err, "cannot read " + dictInName_ + ": it ended early (changed while read?)");
-        }
-        busJump = &jump;
         const char *p = map_ + offset;
-        size_t avail = mapSize_ - size_t(offset);
-        const void *nl = std::memchr(p, '\n', avail);
-        size_t n = nl != nullptr ? size_t(static_cast<const char *>(nl) - p) + 1 : avail;
-        line_.assign(p, n);
-        busJump = nullptr;
+        size_t n = 0;
+        bool read = MappedLineLength(p, mapSize_ - size_t(offset), &n);
+        if (read) {
+            line_.resize(n);
+            read = MappedCopy(&line_[0], p, n);
+        }
+        if (!read)
+            return Fail(err, "cannot read " + dictInName_ + ": it ended early (changed while read?)");
         dictInPos_ = offset + int64_t(n);
         return WriteLine(line_.data(), n, err);
     }

@@ -300,4 +300,31 @@ TEST_F(StripperCore, LoopReportsSeekAndWriteErrors)
     ihmem_close(&ix);
 }
 
+// A mapped input that shrinks during the run: the read fails with a message
+// instead of the process dying of the fault.
+TEST_F(StripperCore, InputShrinkingUnderTheMappingFailsTheRun)
+{
+    std::string text;
+    for (int i = 0; i < 1024; i++)
+        text += "word" + std::string(6 - std::to_string(i).size(), '0') + std::to_string(i) + "\tabcd\n";
+    ASSERT_EQ(text.size(), 16u * 1024);
+    WriteFile(dir / "in.txt", text);
+    FILE *in = std::fopen((dir / "in.txt").c_str(), "r");
+    FILE *out = std::fopen((dir / "out.txt").c_str(), "w");
+    ihmem_index ix;
+    ihmem_init(&ix);
+    std::string err;
+    {
+        StripperLoop loop(&ix, "src");
+        ASSERT_TRUE(loop.StartCopy(in, "in.txt", out, "out.txt", &err)) << err;
+        ASSERT_EQ(truncate((dir / "in.txt").c_str(), 0), 0);
+        std::string line = Ref(Key(1, 0, 0, 0), 8192);
+        EXPECT_FALSE(loop.AddLine(line.data(), line.size(), &err));
+        EXPECT_EQ(err, "cannot read in.txt: it ended early (changed while read?)");
+    }
+    std::fclose(in);
+    std::fclose(out);
+    ihmem_close(&ix);
+}
+
 }  // namespace
