@@ -42,10 +42,9 @@ public:
     DictionaryModel &operator=(const DictionaryModel &) = delete;
 
     // Takes over the dictionary d names. False, with only autoSizeRows
-    // changed, when its index is missing or damaged or its charset unknown.
-    // False when the collation table is missing; the new index has then
-    // already replaced the old one while everything else stays. A missing
-    // text file still loads (rows up to the index's final entry).
+    // changed, when its index is missing or damaged, its collation table
+    // missing or its charset unknown. A missing text file still loads (rows
+    // up to the index's final entry).
     // *oldRows gets the row count before the load.
     bool LoadDictionary(const DictionaryDescriptor &d, int32_t *oldRows = nullptr);
 
