@@ -147,11 +147,13 @@ void TrimRight(std::string &s)
     s.erase(end == std::string::npos ? 0 : end + 1);
 }
 
+} // namespace
+
 // Only names the toolkit knows by itself are taken ("UTF-8", "ISO-8859-2",
 // "windows-1250", "KOI8-R" and their usual spellings): asking its font mapper
 // about other names would read, and could create, a configuration file.
 // The ASCII names give null, which reads bytes as ISO-8859-1, a superset.
-bool MakeConv(const std::string &charset, std::unique_ptr<wxCSConv> &conv)
+bool MakeCharsetConv(const std::string &charset, std::unique_ptr<wxCSConv> &conv)
 {
     wxFontEncoding enc = wxFontMapperBase::GetEncodingFromName(wxString::FromAscii(charset.c_str()));
     if (enc == wxFONTENCODING_DEFAULT || enc == wxFONTENCODING_ISO8859_1) {
@@ -163,8 +165,6 @@ bool MakeConv(const std::string &charset, std::unique_ptr<wxCSConv> &conv)
     conv = std::make_unique<wxCSConv>(enc);
     return conv->IsOk();
 }
-
-} // namespace
 
 DictionaryModel::DictionaryModel()
 {
@@ -185,7 +185,7 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
     autoSizeRows = d.autoSizeRows;
 
     std::unique_ptr<wxCSConv> newConv;
-    if (!d.charset.empty() && !MakeConv(d.charset, newConv))
+    if (!d.charset.empty() && !MakeCharsetConv(d.charset, newConv))
         return false;
 
     // A damaged index loads empty; it must fail like a missing one. Nothing

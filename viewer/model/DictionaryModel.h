@@ -29,6 +29,12 @@
 
 class wxCSConv;
 
+// A converter for a dictionary's charset: null for ISO-8859-1 (and ASCII),
+// which keep bytes as they are. False for a name the toolkit does not know
+// by itself; other names are never looked up, as that would read, and could
+// create, a configuration file.
+bool MakeCharsetConv(const std::string &charset, std::unique_ptr<wxCSConv> &conv);
+
 class DictionaryModel {
 public:
     static constexpr int kCacheSlots = 100;        // lines kept; slot 99 is the newest

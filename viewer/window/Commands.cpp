@@ -11,6 +11,8 @@
 #include <wx/stattext.h>
 #include <wx/strconv.h>
 
+#include <memory>
+
 namespace {
 
 // The name as the configuration wrote it: UTF-8 when it is valid, else in
@@ -18,11 +20,9 @@ namespace {
 wxString DisplayName(const DictionaryDescriptor &d)
 {
     wxString name = wxString::FromUTF8(d.name.data(), d.name.size());
-    if (name.empty() && !d.name.empty() && !d.charset.empty()) {
-        wxCSConv conv(d.charset);
-        if (conv.IsOk())
-            name = wxString(d.name.data(), conv, d.name.size());
-    }
+    std::unique_ptr<wxCSConv> conv;
+    if (name.empty() && !d.name.empty() && MakeCharsetConv(d.charset, conv) && conv)
+        name = wxString(d.name.data(), *conv, d.name.size());
     if (name.empty() && !d.name.empty())
         name = wxString::From8BitData(d.name.data(), d.name.size());
     if (name.length() > DictionaryDescriptor::kMaxNameLength)
