@@ -1,6 +1,7 @@
 #include "striper.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <csetjmp>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +133,14 @@ const size_t kSourceBlock = size_t(1) << 16;
 const size_t kWindow = size_t(1) << 18;
 /* Output buffer of each file written. */
 const size_t kOutputBuffer = size_t(1) << 16;
+/* Source lines looked at ahead of the one copied, so that the mapped lines
+** they name are on their way into the cache when their turn comes. */
+const int kLookAhead = 32;
+/* Lines starting within this many bytes after the last one are taken as
+** read in order. */
+const ptrdiff_t kNearby = 4096;
+/* Bytes written between two requests to start writing the text out. */
+const uint64_t kWritebackStep = uint64_t(8) << 20;
 
 struct FileCloser {
     void operator()(FILE *fp) const { std::fclose(fp); }
@@ -296,12 +306,44 @@ bool StripperLoop::WriteLine(const char *buf, size_t len, std::string *err)
     /* A last line without its newline gets one, or the next copied line
     ** would run into it and the index would count one line too many. */
     bool needNewline = buf[len - 1] != '\n';
-    if (std::fwrite(buf, 1, len, dictOut_) != len ||
-        (needNewline && std::fputc('\n', dictOut_) == EOF))
+    if (fwrite_unlocked(buf, 1, len, dictOut_) != len ||
+        (needNewline && fputc_unlocked('\n', dictOut_) == EOF))
         return FailErrno(err, "cannot write", dictOutName_, errno);
     bytesWritten_ += len + (needNewline ? 1 : 0);
     linesWritten_ += 1;
+    if (bytesWritten_ - writebackAt_ >= kWritebackStep && !StartWriteback())
+        return FailErrno(err, "cannot write", dictOutName_, errno);
     return true;
+}
+
+/* Hands the buffered text to the system and asks it to start writing it
+** out, so that the sync at the end waits for little more than the last step.
+** The request is a hint: an output that is no regular file ignores it. false
+** when the flush fails. */
+bool StripperLoop::StartWriteback()
+{
+    writebackAt_ = bytesWritten_;
+    errno = 0;
+    if (fflush(dictOut_) != 0)
+        return false;
+    sync_file_range(fileno(dictOut_), 0, 0, SYNC_FILE_RANGE_WRITE);
+    return true;
+}
+
+/* Where a source line's offset points in the mapping, read as AddLine reads
+** it; nullptr when it points nowhere mapped. */
+const char *StripperLoop::MappedTarget(const char *line, size_t len) const
+{
+    if (map_ == nullptr || len <= kKeyChars)
+        return nullptr;
+    const void *tab = std::memchr(line + kKeyChars, '\t', len - kKeyChars);
+    if (tab == nullptr)
+        return nullptr;
+    const char *p = static_cast<const char *>(tab) + 1;
+    int64_t offset = ParseOffset(p, len - size_t(p - line));
+    if (offset < 0 || uint64_t(offset) >= mapSize_)
+        return nullptr;
+    return map_ + offset;
 }
 
 bool StripperLoop::AddLine(const char *line, size_t len, std::string *err)
@@ -352,7 +394,33 @@ bool StripperLoop::AddAll(FILE *sind, std::string *err)
     /* Lines are cut out of large blocks; a line longer than a block grows it. */
     std::string block(kSourceBlock, '\0');
     size_t begin = 0, have = 0;
+    /* Copying lines out of order waits on memory: the lines up to kLookAhead
+    ** ahead are prefetched. ahead is where the next line to prefetch starts,
+    ** pending how many lines lie between begin and ahead. */
+    size_t ahead = 0;
+    int pending = 0;
+    const char *lastTarget = nullptr;
     for (;;) {
+        if (map_ != nullptr) {
+            while (pending < kLookAhead) {
+                const char *q = block.data() + ahead;
+                const void *end = std::memchr(q, '\n', have - ahead);
+                if (end == nullptr)
+                    break;
+                size_t len = size_t(static_cast<const char *>(end) - q) + 1;
+                /* Lines close behind each other come from large reads,
+                ** which need no help. */
+                const char *target = MappedTarget(q, len);
+                if (target != nullptr && (target < lastTarget || target - lastTarget > kNearby)) {
+                    __builtin_prefetch(target);
+                    __builtin_prefetch(target + 64);
+                }
+                if (target != nullptr)
+                    lastTarget = target;
+                ahead += len;
+                pending++;
+            }
+        }
         const char *p = block.data() + begin;
         const void *nl = std::memchr(p, '\n', have - begin);
         if (nl != nullptr) {
@@ -360,9 +428,14 @@ bool StripperLoop::AddAll(FILE *sind, std::string *err)
             if (!AddLine(p, len, err))
                 return false;
             begin += len;
+            if (pending > 0)
+                pending--;
+            else
+                ahead = begin;
             continue;
         }
         size_t rest = have - begin;
+        ahead -= begin;
         if (begin > 0)
             std::memmove(&block[0], block.data() + begin, rest);
         if (rest == block.size())

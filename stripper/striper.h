@@ -78,6 +78,8 @@ private:
     bool CopyLine(int64_t offset, std::string *err);
     bool WriteLine(const char *buf, size_t len, std::string *err);
     bool WindowLine(int64_t offset, const char **line, size_t *len);
+    const char *MappedTarget(const char *line, size_t len) const;
+    bool StartWriteback();
 
     ihmem_index *ix_;
     std::string sourceName_;
@@ -91,6 +93,7 @@ private:
     int64_t dictInPos_ = -1;  /* where dictIn stands, -1 when unknown */
     uint64_t linesWritten_ = 0;
     uint64_t bytesWritten_ = 0;
+    uint64_t writebackAt_ = 0;  /* bytesWritten_ when writing out was last asked for */
     char *buf_ = nullptr;     /* getline buffer for dictionary lines */
     size_t bufSize_ = 0;
     /* dictIn mapped, when it can be: a line costs no system call then. */
