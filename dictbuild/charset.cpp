@@ -2,14 +2,81 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <strings.h>
 
 namespace {
+
+// What a character alone became.
+enum : uint8_t {
+    kUnknown = 0,  // not tried yet
+    kWritten,      // its bytes, iconv's count added to the text's
+    kMissing,      // '?': iconv refused it
+    kUnusable,     // only a conversion of the whole text gives the right result
+};
 
 void CloseIconv(iconv_t *cd)
 {
     if (*cd != iconv_t(-1))
         iconv_close(*cd);
     *cd = iconv_t(-1);
+}
+
+bool NameIs(const std::string &name, std::initializer_list<const char *> names)
+{
+    for (const char *n : names)
+        if (strcasecmp(name.c_str(), n) == 0)
+            return true;
+    return false;
+}
+
+bool IsControl(uint32_t cp)
+{
+    return cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+}
+
+inline bool Cont(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// Well-formed UTF-8 only (no overlong forms, surrogates or values past
+// U+10FFFF); false leaves the judgement to iconv.
+bool DecodeUtf8(const unsigned char *p, size_t len, std::vector<uint32_t> *chars)
+{
+    chars->clear();
+    const unsigned char *end = p + len;
+    while (p < end) {
+        unsigned char c = *p;
+        if (c < 0x80) {
+            chars->push_back(c);
+            p++;
+            continue;
+        }
+        size_t left = size_t(end - p);
+        if (c >= 0xC2 && c < 0xE0) {
+            if (left < 2 || !Cont(p[1]))
+                return false;
+            chars->push_back(uint32_t(c & 0x1F) << 6 | (p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xE0 && c < 0xF0) {
+            if (left < 3 || !Cont(p[1]) || !Cont(p[2]) || (c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0))
+                return false;
+            chars->push_back(uint32_t(c & 0x0F) << 12 | uint32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            p += 3;
+        } else if (c >= 0xF0 && c < 0xF5) {
+            if (left < 4 || !Cont(p[1]) || !Cont(p[2]) || !Cont(p[3]) || (c == 0xF0 && p[1] < 0x90) ||
+                (c == 0xF4 && p[1] >= 0x90))
+                return false;
+            chars->push_back(uint32_t(c & 0x07) << 18 | uint32_t(p[1] & 0x3F) << 12 | uint32_t(p[2] & 0x3F) << 6 |
+                             (p[3] & 0x3F));
+            p += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -20,10 +87,16 @@ CharsetConverter::~CharsetConverter()
     CloseIconv(&encode_);
 }
 
-bool CharsetConverter::Open(const std::string &from, const std::string &to, std::string *err)
+bool CharsetConverter::Open(const std::string &from, const std::string &to, std::string *err, bool shortcuts)
 {
     CloseIconv(&decode_);
     CloseIconv(&encode_);
+    asciiAsIs_ = false;
+    source_ = Source::Iconv;
+    byPieces_ = false;
+    bmp_.clear();
+    astral_.clear();
+    pieceBytes_.clear();
     decode_ = iconv_open("UTF-32LE", from.c_str());
     if (decode_ == iconv_t(-1)) {
         *err = "unknown character set " + from;
@@ -34,60 +107,111 @@ bool CharsetConverter::Open(const std::string &from, const std::string &to, std:
         *err = "unknown character set " + to;
         return false;
     }
+    if (!shortcuts)
+        return true;
     // Whether printable ASCII passes through both sets unchanged, as it does
     // for the 8-bit sets and UTF-8; the conversion itself tells.
-    asciiAsIs_ = false;
     std::string probe, back;
     for (char c = ' '; c < 0x7F; c++)
         probe.push_back(c);
     uint64_t lost = 0;
     asciiAsIs_ = Convert(probe, &back, &lost) && back == probe && lost == 0;
+
+    if (NameIs(from, {"UTF-8", "UTF8"}))
+        source_ = Source::Utf8;
+    else if (NameIs(from, {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1"}))
+        source_ = Source::Latin1;
+    // Character by character gives what the whole text gives as long as
+    // transliteration looks at one character at a time, as the C locale's
+    // does, and the target keeps no shift state (found out per character).
+    // Options of the user's own ("//IGNORE") are left to iconv.
+    const char *locale = std::setlocale(LC_CTYPE, nullptr);
+    bool plainLocale = locale != nullptr && (std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0);
+    if (plainLocale && to.find('/') == std::string::npos) {
+        byPieces_ = true;
+        bmp_.resize(0x10000);
+    }
     return true;
 }
 
-bool CharsetConverter::Convert(const std::string &in, std::string *out, uint64_t *unrepresentable)
+bool CharsetConverter::Convert(const char *in, size_t len, std::string *out, uint64_t *unrepresentable)
 {
     out->clear();
-    if (in.empty())
+    if (len == 0)
         return true;
-    if (asciiAsIs_ && std::all_of(in.begin(), in.end(), [](char c) { return c >= ' ' && c < 0x7F; })) {
-        *out = in;
+    if (asciiAsIs_ && std::all_of(in, in + len, [](char c) { return c >= ' ' && c < 0x7F; })) {
+        out->assign(in, len);
         return true;
     }
+    if (!Decode(in, len))
+        return false;  // an invalid or incomplete sequence
 
+    // Control characters (C0, DEL and C1) would end or split a line of the
+    // text, or turn into letters of a Windows code page; they become spaces.
+    for (uint32_t &cp : chars_)
+        if (IsControl(cp))
+            cp = ' ';
+
+    if (!byPieces_ || !EncodeByPieces(out, unrepresentable))
+        EncodeWithIconv(out, unrepresentable);
+    return true;
+}
+
+bool CharsetConverter::Decode(const char *in, size_t len)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(in);
+    if (source_ == Source::Latin1) {
+        chars_.assign(bytes, bytes + len);
+        return true;
+    }
+    if (source_ == Source::Utf8 && DecodeUtf8(bytes, len, &chars_))
+        return true;
+    return DecodeWithIconv(in, len);
+}
+
+bool CharsetConverter::DecodeWithIconv(const char *in, size_t len)
+{
     // Decoding in one go: every character takes 4 bytes.
-    wide_.resize(in.size() * 4 + 16);
+    wide_.resize(len * 4 + 16);
     iconv(decode_, nullptr, nullptr, nullptr, nullptr);
-    char *ip = const_cast<char *>(in.data());
-    size_t il = in.size();
+    char *ip = const_cast<char *>(in);
+    size_t il = len;
     char *op = &wide_[0];
     size_t ol = wide_.size();
     if (iconv(decode_, &ip, &il, &op, &ol) == size_t(-1) ||
         iconv(decode_, nullptr, nullptr, &op, &ol) == size_t(-1))
-        return false;  // an invalid or incomplete sequence
+        return false;
     size_t wideLen = size_t(op - &wide_[0]);
+    chars_.clear();
+    for (size_t at = 0; at + 4 <= wideLen; at += 4)
+        chars_.push_back(uint32_t(static_cast<unsigned char>(wide_[at])) |
+                         uint32_t(static_cast<unsigned char>(wide_[at + 1])) << 8 |
+                         uint32_t(static_cast<unsigned char>(wide_[at + 2])) << 16 |
+                         uint32_t(static_cast<unsigned char>(wide_[at + 3])) << 24);
+    return true;
+}
 
-    // Control characters (C0, DEL and C1) would end or split a line of the
-    // text, or turn into letters of a Windows code page; they become spaces.
-    for (size_t at = 0; at + 4 <= wideLen; at += 4) {
-        uint32_t cp = uint32_t(static_cast<unsigned char>(wide_[at])) |
-                      uint32_t(static_cast<unsigned char>(wide_[at + 1])) << 8 |
-                      uint32_t(static_cast<unsigned char>(wide_[at + 2])) << 16 |
-                      uint32_t(static_cast<unsigned char>(wide_[at + 3])) << 24;
-        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
-            wide_[at] = ' ';
-            wide_[at + 1] = wide_[at + 2] = wide_[at + 3] = '\0';
-        }
+void CharsetConverter::EncodeWithIconv(std::string *out, uint64_t *unrepresentable)
+{
+    out->clear();
+    size_t wideLen = chars_.size() * 4;
+    wide_.resize(wideLen);
+    for (size_t i = 0; i < chars_.size(); i++) {
+        uint32_t cp = chars_[i];
+        for (int b = 0; b < 4; b++)
+            wide_[i * 4 + size_t(b)] = char((cp >> (8 * b)) & 0xFF);
     }
 
-    // Encoding: a character with no place and no transliteration becomes
-    // '?'; iconv's result counts the transliterated ones.
+    // A character with no place and no transliteration becomes '?';
+    // iconv's result counts the transliterated ones.
     iconv(encode_, nullptr, nullptr, nullptr, nullptr);
-    ip = &wide_[0];
-    il = wideLen;
+    char *ip = &wide_[0];
+    size_t il = wideLen;
     // Room for every character's bytes, so that E2BIG, whose call's count
     // of transliterations is lost, is rare.
     std::string chunk(wideLen + 64, '\0');
+    char *op;
+    size_t ol;
     while (il > 0) {
         op = &chunk[0];
         ol = chunk.size();
@@ -110,5 +234,92 @@ bool CharsetConverter::Convert(const std::string &in, std::string *out, uint64_t
     ol = chunk.size();
     iconv(encode_, nullptr, nullptr, &op, &ol);
     out->append(chunk.data(), size_t(op - chunk.data()));
+}
+
+// The same bytes and count as EncodeWithIconv, from the characters' pieces;
+// false when only EncodeWithIconv can tell.
+bool CharsetConverter::EncodeByPieces(std::string *out, uint64_t *unrepresentable)
+{
+    out->clear();
+    uint64_t missing = 0, pending = 0;
+    for (uint32_t cp : chars_) {
+        if (cp < 0x80 && asciiAsIs_) {
+            out->push_back(char(cp));
+            continue;
+        }
+        const Piece &p = PieceOf(cp);
+        if (p.state == kUnusable || !byPieces_)
+            return false;
+        out->append(pieceBytes_, p.at, p.len);
+        if (p.state == kMissing) {
+            // iconv's failing call returns no count: the transliterations
+            // since the last '?' go uncounted.
+            missing++;
+            pending = 0;
+        } else {
+            pending += p.count;
+        }
+    }
+    // Output longer than the characters' 4 bytes each might have met E2BIG
+    // in EncodeWithIconv, which loses counts.
+    if (out->size() > chars_.size() * 4)
+        return false;
+    *unrepresentable += missing + pending;
     return true;
+}
+
+const CharsetConverter::Piece &CharsetConverter::PieceOf(uint32_t cp)
+{
+    Piece *p;
+    if (cp < bmp_.size())
+        p = &bmp_[cp];
+    else
+        p = &astral_[cp];
+    if (p->state == kUnknown)
+        *p = MakePiece(cp);
+    return *p;
+}
+
+CharsetConverter::Piece CharsetConverter::MakePiece(uint32_t cp)
+{
+    Piece piece;
+    piece.state = kUnusable;
+    char in[4] = {char(cp & 0xFF), char((cp >> 8) & 0xFF), char((cp >> 16) & 0xFF), char((cp >> 24) & 0xFF)};
+    char buf[256];
+    iconv(encode_, nullptr, nullptr, nullptr, nullptr);
+    char *ip = in;
+    size_t il = sizeof in;
+    char *op = buf;
+    size_t ol = sizeof buf;
+    size_t r = iconv(encode_, &ip, &il, &op, &ol);
+    int e = errno;
+    size_t written = size_t(op - buf);
+    // Anything the reset writes is shift state: such a target cannot be
+    // converted piecewise at all.
+    char *flushStart = op;
+    iconv(encode_, nullptr, nullptr, &op, &ol);
+    if (op != flushStart) {
+        byPieces_ = false;
+        return piece;
+    }
+    if (r != size_t(-1)) {
+        if (il != 0 || r > 255)
+            return piece;
+        piece.state = kWritten;
+        piece.count = uint8_t(r);
+    } else {
+        if (e == E2BIG || written != 0)
+            return piece;
+        buf[0] = '?';
+        written = 1;
+        piece.state = kMissing;
+    }
+    if (pieceBytes_.size() > UINT32_MAX - written) {
+        piece.state = kUnusable;
+        return piece;
+    }
+    piece.at = uint32_t(pieceBytes_.size());
+    piece.len = uint16_t(written);
+    pieceBytes_.append(buf, written);
+    return piece;
 }

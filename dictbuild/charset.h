@@ -4,8 +4,11 @@
 #ifndef QUILLO_DICTBUILD_CHARSET_H
 #define QUILLO_DICTBUILD_CHARSET_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <iconv.h>
 
@@ -16,21 +19,49 @@ public:
     CharsetConverter &operator=(const CharsetConverter &) = delete;
     ~CharsetConverter();
 
-    // false, with *err, when iconv knows either set not.
-    bool Open(const std::string &from, const std::string &to, std::string *err);
+    // false, with *err, when iconv knows either set not. shortcuts false
+    // sends all text through iconv, for comparing the two.
+    bool Open(const std::string &from, const std::string &to, std::string *err, bool shortcuts = true);
 
     // Converts in to *out, control characters (tabs and newlines among them)
     // turned into spaces. false when in is not valid text of the source set.
     // *unrepresentable grows by the characters the target set could not hold.
-    bool Convert(const std::string &in, std::string *out, uint64_t *unrepresentable);
+    bool Convert(const char *in, size_t len, std::string *out, uint64_t *unrepresentable);
+    bool Convert(const std::string &in, std::string *out, uint64_t *unrepresentable)
+    {
+        return Convert(in.data(), in.size(), out, unrepresentable);
+    }
 
 private:
+    // What iconv makes of one character alone, kept for the next time.
+    struct Piece {
+        uint32_t at = 0;     // start of its bytes in pieceBytes_
+        uint16_t len = 0;    // bytes written
+        uint8_t count = 0;   // what iconv counted for it
+        uint8_t state = 0;   // one of the states in charset.cpp
+    };
+
+    bool Decode(const char *in, size_t len);
+    bool DecodeWithIconv(const char *in, size_t len);
+    void EncodeWithIconv(std::string *out, uint64_t *unrepresentable);
+    bool EncodeByPieces(std::string *out, uint64_t *unrepresentable);
+    const Piece &PieceOf(uint32_t cp);
+    Piece MakePiece(uint32_t cp);
+
     iconv_t decode_ = iconv_t(-1);  // source set to UTF-32LE
     iconv_t encode_ = iconv_t(-1);  // UTF-32LE to the target set, transliterating
     std::string wide_;
+    std::vector<uint32_t> chars_;   // the decoded text
     // Both sets write printable ASCII as themselves, so such text needs no
     // conversion.
     bool asciiAsIs_ = false;
+    enum class Source { Iconv, Utf8, Latin1 } source_ = Source::Iconv;
+    // A stateless target converts text character by character; the pieces
+    // of the characters met so far are kept, those of the BMP in a table.
+    bool byPieces_ = false;
+    std::vector<Piece> bmp_;
+    std::unordered_map<uint32_t, Piece> astral_;
+    std::string pieceBytes_;
 };
 
 #endif
