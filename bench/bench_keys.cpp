@@ -72,6 +72,9 @@ private:
             wxYield();
     }
 
+    // The rows found by the typed words, in the order typed (with auto-sizing).
+    std::vector<int> found;
+
     std::vector<double> Type(bool autoSize, const std::vector<std::string> &words)
     {
         DictionaryDescriptor d;
@@ -92,6 +95,8 @@ private:
                 panel->grid->Update();
                 auto t1 = std::chrono::steady_clock::now();
                 times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                if (autoSize)
+                    found.push_back(panel->topRow);
             }
         }
         return times;
@@ -114,10 +119,59 @@ private:
             std::printf("RESULT|6%s keystroke p99%s|%.2f|ms|16|%s\n", autoSize ? "b" : "a",
                         autoSize ? ", auto-sized rows" : "", p99, p99 <= 16 ? "met" : "missed");
         }
+        Floor(panel->table->GetNumberRows());
         std::fflush(stdout);
         frame->Destroy();
         ExitMainLoop();
     }
+
+    // What the toolkit alone costs: a bare grid over as many empty rows,
+    // given new heights for the same bands of rows the keystrokes sized (the
+    // rows each band adds to those sized before), then repainted.
+    void Floor(int rows)
+    {
+        wxFrame *bare = new wxFrame(nullptr, wxID_ANY, "bare grid", wxPoint(0, 0), wxSize(480, 420));
+        wxGrid *grid = new wxGrid(bare, wxID_ANY);
+        grid->SetTable(new EmptyTable(rows), true);
+        grid->SetDefaultRowSize(20, true);
+        bare->Show();
+        Pump();
+        std::vector<char> sized(size_t(rows), 0);
+        std::vector<double> times;
+        for (int row : found) {
+            if (row < 0 || row >= rows)
+                continue;
+            auto t0 = std::chrono::steady_clock::now();
+            grid->BeginBatch();
+            for (int r = std::max(0, row - 10); r < std::min(rows, row + 50); r++) {
+                if (!sized[size_t(r)]) {
+                    grid->SetRowSize(r, 36);
+                    sized[size_t(r)] = 1;
+                }
+            }
+            grid->EndBatch();
+            grid->MakeCellVisible(row, 0);
+            grid->Update();
+            auto t1 = std::chrono::steady_clock::now();
+            times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+        std::printf("INFO toolkit alone, the same bands sized on a bare grid of %d rows: median %.2f ms, "
+                    "p99 %.2f ms, max %.2f ms\n",
+                    rows, Quantile(times, 0.5), Quantile(times, 0.99), Quantile(times, 1.0));
+        bare->Destroy();
+    }
+
+    class EmptyTable : public wxGridTableBase {
+    public:
+        explicit EmptyTable(int rows) : rows_(rows) {}
+        int GetNumberRows() override { return rows_; }
+        int GetNumberCols() override { return 2; }
+        wxString GetValue(int, int) override { return wxString(); }
+        void SetValue(int, int, const wxString &) override {}
+
+    private:
+        int rows_;
+    };
 
     std::string dir;
     wxFrame *frame = nullptr;
