@@ -135,7 +135,7 @@ const size_t kWindow = size_t(1) << 18;
 const size_t kOutputBuffer = size_t(1) << 16;
 /* Source lines looked at ahead of the one copied, so that the mapped lines
 ** they name are on their way into the cache when their turn comes. */
-const int kLookAhead = 32;
+const size_t kLookAhead = 32;
 /* Lines starting within this many bytes after the last one are taken as
 ** read in order. */
 const ptrdiff_t kNearby = 4096;
@@ -330,50 +330,41 @@ bool StripperLoop::StartWriteback()
     return true;
 }
 
-/* Where a source line's offset points in the mapping, read as AddLine reads
-** it; nullptr when it points nowhere mapped. */
-const char *StripperLoop::MappedTarget(const char *line, size_t len) const
+StripperLoop::SourceLine StripperLoop::ParseSource(const char *line, size_t len)
 {
-    if (map_ == nullptr || len <= kKeyChars)
-        return nullptr;
-    const void *tab = std::memchr(line + kKeyChars, '\t', len - kKeyChars);
-    if (tab == nullptr)
-        return nullptr;
-    const char *p = static_cast<const char *>(tab) + 1;
-    int64_t offset = ParseOffset(p, len - size_t(p - line));
-    if (offset < 0 || uint64_t(offset) >= mapSize_)
-        return nullptr;
-    return map_ + offset;
+    SourceLine s;
+    s.keyed = len > kKeyChars;
+    if (s.keyed) {
+        ihash_key key{};
+        for (int i = 0; i < 4; i++)
+            key.code[i] = GroupCode(line + 3 * i);
+        s.hash = ihash_hash2ulong(&key);
+        const void *tab = std::memchr(line + kKeyChars, '\t', len - kKeyChars);
+        if (tab != nullptr) {
+            const char *p = static_cast<const char *>(tab) + 1;
+            s.offset = ParseOffset(p, len - size_t(p - line));
+        }
+    }
+    return s;
 }
 
 bool StripperLoop::AddLine(const char *line, size_t len, std::string *err)
 {
-    sourceLines_++;
-    uint32_t hash = 0;
-    if (len > kKeyChars) {
-        ihash_key key{};
-        for (int i = 0; i < 4; i++)
-            key.code[i] = GroupCode(line + 3 * i);
-        hash = ihash_hash2ulong(&key);
-        if (!copy_)
-            lineCounter_++;
-    }
+    return TakeLine(ParseSource(line, len), err);
+}
 
-    int64_t offset = 0;
-    if (len > kKeyChars) {
-        const void *tab = std::memchr(line + kKeyChars, '\t', len - kKeyChars);
-        if (tab != nullptr) {
-            const char *p = static_cast<const char *>(tab) + 1;
-            offset = ParseOffset(p, len - size_t(p - line));
-        }
-    }
+bool StripperLoop::TakeLine(const SourceLine &s, std::string *err)
+{
+    sourceLines_++;
+    if (s.keyed && !copy_)
+        lineCounter_++;
     auto where = [this] { return sourceName_ + " line " + std::to_string(sourceLines_); };
 
     if (!copy_) {
-        if (offset < 0 || offset > int64_t(UINT32_MAX))
-            return Fail(err, where() + ": offset " + std::to_string(offset) +
+        if (s.offset < 0 || s.offset > int64_t(UINT32_MAX))
+            return Fail(err, where() + ": offset " + std::to_string(s.offset) +
                                  " does not fit a 32-bit file position");
-        return Insert(hash, uint32_t(offset), lineCounter_, err);
+        return Insert(s.hash, uint32_t(s.offset), lineCounter_, err);
     }
 
     /* The entry points where this line starts in the output, whether it is
@@ -382,65 +373,65 @@ bool StripperLoop::AddLine(const char *line, size_t len, std::string *err)
     uint64_t lineNo = linesWritten_;
     if (fpos > UINT32_MAX || lineNo >= UINT32_MAX)
         return Fail(err, dictOutName_ + " grows past what a 32-bit index can address (at " + where() + ")");
-    if (offset < 0)
-        return Fail(err, where() + ": negative offset " + std::to_string(offset));
-    if (offset < dictInSize_ && !CopyLine(offset, err))
+    if (s.offset < 0)
+        return Fail(err, where() + ": negative offset " + std::to_string(s.offset));
+    if (s.offset < dictInSize_ && !CopyLine(s.offset, err))
         return false;
-    return Insert(hash, uint32_t(fpos), uint32_t(lineNo), err);
+    return Insert(s.hash, uint32_t(fpos), uint32_t(lineNo), err);
 }
 
 bool StripperLoop::AddAll(FILE *sind, std::string *err)
 {
-    /* Lines are cut out of large blocks; a line longer than a block grows it. */
+    /* Lines are cut out of large blocks; a line longer than a block grows it.
+    ** Up to kLookAhead lines are read ahead of the one taken, so that the
+    ** mapped dictionary lines they name can be prefetched: copying lines out
+    ** of order waits on memory otherwise. */
     std::string block(kSourceBlock, '\0');
-    size_t begin = 0, have = 0;
-    /* Copying lines out of order waits on memory: the lines up to kLookAhead
-    ** ahead are prefetched. ahead is where the next line to prefetch starts,
-    ** pending how many lines lie between begin and ahead. */
-    size_t ahead = 0;
-    int pending = 0;
+    size_t begin = 0, ahead = 0, have = 0;
+    struct Ahead {
+        SourceLine line;
+        size_t len;
+    } ring[kLookAhead];
+    size_t first = 0, count = 0;
     const char *lastTarget = nullptr;
     for (;;) {
-        if (map_ != nullptr) {
-            while (pending < kLookAhead) {
-                const char *q = block.data() + ahead;
-                const void *end = std::memchr(q, '\n', have - ahead);
-                if (end == nullptr)
-                    break;
-                size_t len = size_t(static_cast<const char *>(end) - q) + 1;
-                /* Lines close behind each other come from large reads,
-                ** which need no help. */
-                const char *target = MappedTarget(q, len);
-                if (target != nullptr && (target < lastTarget || target - lastTarget > kNearby)) {
+        while (count < kLookAhead) {
+            const char *q = block.data() + ahead;
+            const void *nl = std::memchr(q, '\n', have - ahead);
+            if (nl == nullptr)
+                break;
+            size_t len = size_t(static_cast<const char *>(nl) - q) + 1;
+            Ahead &a = ring[(first + count) % kLookAhead];
+            a.line = ParseSource(q, len);
+            a.len = len;
+            count++;
+            ahead += len;
+            /* Lines close behind each other come from large reads, which
+            ** need no help. */
+            if (map_ != nullptr && a.line.offset >= 0 && uint64_t(a.line.offset) < mapSize_) {
+                const char *target = map_ + a.line.offset;
+                if (target < lastTarget || target - lastTarget > kNearby) {
                     __builtin_prefetch(target);
                     __builtin_prefetch(target + 64);
                 }
-                if (target != nullptr)
-                    lastTarget = target;
-                ahead += len;
-                pending++;
+                lastTarget = target;
             }
         }
-        const char *p = block.data() + begin;
-        const void *nl = std::memchr(p, '\n', have - begin);
-        if (nl != nullptr) {
-            size_t len = size_t(static_cast<const char *>(nl) - p) + 1;
-            if (!AddLine(p, len, err))
+        if (count > 0) {
+            const Ahead &a = ring[first];
+            if (!TakeLine(a.line, err))
                 return false;
-            begin += len;
-            if (pending > 0)
-                pending--;
-            else
-                ahead = begin;
+            begin += a.len;
+            first = (first + 1) % kLookAhead;
+            count--;
             continue;
         }
         size_t rest = have - begin;
-        ahead -= begin;
         if (begin > 0)
             std::memmove(&block[0], block.data() + begin, rest);
         if (rest == block.size())
             block.resize(block.size() * 2);
-        begin = 0;
+        begin = ahead = 0;
         have = rest;
         errno = 0;
         size_t got = std::fread(&block[have], 1, block.size() - have, sind);

@@ -78,7 +78,14 @@ private:
     bool CopyLine(int64_t offset, std::string *err);
     bool WriteLine(const char *buf, size_t len, std::string *err);
     bool WindowLine(int64_t offset, const char **line, size_t *len);
-    const char *MappedTarget(const char *line, size_t len) const;
+    /* A source line as AddLine reads it: keyed when longer than its codes. */
+    struct SourceLine {
+        uint32_t hash = 0;
+        int64_t offset = 0;
+        bool keyed = false;
+    };
+    static SourceLine ParseSource(const char *line, size_t len);
+    bool TakeLine(const SourceLine &s, std::string *err);
     bool StartWriteback();
 
     ihmem_index *ix_;
