@@ -26,6 +26,7 @@ public:
     BigBuffer &operator=(const BigBuffer &) = delete;
 
     const char *data() const { return data_; }
+    char *data() { return data_; }
     size_t size() const { return size_; }
 
     void append(const void *bytes, size_t n)
@@ -37,6 +38,18 @@ public:
         std::memcpy(data_ + size_, bytes, n);
         size_ += n;
     }
+
+    /* n more bytes at the end, left as they are, for the caller to fill. */
+    char *extend(size_t n)
+    {
+        if (n > capacity_ - size_)
+            Grow(n);
+        size_ += n;
+        return data_ + size_ - n;
+    }
+
+    /* Empty again; the memory stays for reuse. */
+    void clear() { size_ = 0; }
 
 private:
     static constexpr size_t kStep = size_t(2) << 20;  /* one huge page */

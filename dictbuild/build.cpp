@@ -21,9 +21,98 @@ const size_t kHeadwordMax = 500;
 /* Malformed lines told one by one; the rest are counted. */
 const size_t kMessagesShown = 10;
 
-struct Stored {
-    uint64_t at;   /* start in the arena */
-    uint32_t len;  /* bytes, without newline */
+/* An entry: its sort key packed into integers that compare as the key
+** does (every code is a byte: the table's 1..254, 0 at the end, 255 where no
+** unit matches), and its place in the arena. The arena grows in input
+** order, so sorting by key and then place keeps equal keys in input order. */
+struct Entry {
+    uint64_t key0;  /* codes 0-7, code 0 in the top byte */
+    uint64_t key1;  /* codes 8-15 */
+    uint32_t key2;  /* codes 16-19 */
+    uint32_t len;   /* bytes, without newline */
+    uint64_t at;    /* start in the arena */
+};
+
+bool operator<(const Entry &a, const Entry &b)
+{
+    if (a.key0 != b.key0)
+        return a.key0 < b.key0;
+    if (a.key1 != b.key1)
+        return a.key1 < b.key1;
+    if (a.key2 != b.key2)
+        return a.key2 < b.key2;
+    return a.at < b.at;
+}
+
+Entry MakeEntry(const ihash_key &key, uint64_t at, size_t len)
+{
+    Entry e;
+    e.key0 = e.key1 = 0;
+    e.key2 = 0;
+    for (int i = 0; i < 8; i++) {
+        e.key0 = e.key0 << 8 | uint8_t(key.code[i]);
+        e.key1 = e.key1 << 8 | uint8_t(key.code[8 + i]);
+    }
+    for (int i = 16; i < 20; i++)
+        e.key2 = e.key2 << 8 | uint8_t(key.code[i]);
+    e.len = uint32_t(len);
+    e.at = at;
+    return e;
+}
+
+/* The source index line of SourceIndexLine for e, written into buf (room
+** for 40 bytes); returns its length. */
+size_t FormatSourceLine(const Entry &e, uint64_t offset, char *buf)
+{
+    char *p = buf;
+    for (int shift = 56; shift >= 32; shift -= 8) {
+        unsigned code = unsigned(e.key0 >> shift) & 0xFF;
+        *p++ = char('0' + code / 100);
+        *p++ = char('0' + code / 10 % 10);
+        *p++ = char('0' + code % 10);
+    }
+    *p++ = '\t';
+    char digits[24];
+    size_t n = 0;
+    do {
+        digits[n++] = char('0' + offset % 10);
+        offset /= 10;
+    } while (offset > 0);
+    while (n > 0)
+        *p++ = digits[--n];
+    *p++ = '\n';
+    return size_t(p - buf);
+}
+
+/* Writes through a large buffer of its own: one fwrite per megabyte
+** rather than a few calls per line. */
+class Writer {
+public:
+    explicit Writer(FILE *fp) : fp_(fp) { buf_.reserve(kSize + 2048); }
+    void Put(const char *bytes, size_t n)
+    {
+        buf_.append(bytes, n);
+        if (buf_.size() >= kSize)
+            Flush();
+    }
+    void Put(char c)
+    {
+        buf_.push_back(c);
+    }
+    bool Flush()
+    {
+        if (!buf_.empty() && ok_ && std::fwrite(buf_.data(), 1, buf_.size(), fp_) != buf_.size())
+            ok_ = false;
+        buf_.clear();
+        return ok_;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    static const size_t kSize = size_t(1) << 20;
+    FILE *fp_;
+    std::string buf_;
+    bool ok_ = true;
 };
 
 bool IsUtf8(const std::string &charset)
@@ -76,12 +165,11 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
         return false;
     const bool utf8 = IsUtf8(opt.outputCharset);
 
-    /* All lines in one arena, keys beside them: a list of a few hundred
-    ** thousand entries costs about 100 bytes an entry beyond its text. */
-    BigBuffer arena, keyBytes;
-    std::vector<Stored> stored;
+    /* All lines in one arena, packed keys beside them: 32 bytes an entry
+    ** beyond its text, in memory that grows without copying. */
+    BigBuffer arena, entryBytes;
     std::vector<std::string> malformed;
-    std::string headword, translation, line;
+    std::string headword, translation;
 
     auto bad = [&](const std::string &where, const std::string &why) {
         rep.malformed++;
@@ -93,13 +181,13 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
         if (opt.reverse) {
             std::swap(e.headword, e.translation);
             if (e.headword.empty()) {
-                bad(e.where, "empty headword");
+                bad(e.Where(), "empty headword");
                 return true;
             }
         }
         uint64_t lost = 0;
         if (!conv.Convert(e.headword, &headword, &lost) || !conv.Convert(e.translation, &translation, &lost)) {
-            bad(e.where, "not valid " + opt.inputCharset + " text");
+            bad(e.Where(), "not valid " + opt.inputCharset + " text");
             return true;
         }
         if (lost > 0) {
@@ -111,14 +199,15 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
             Cut(&headword, kHeadwordMax, utf8);
             Cut(&translation, kLineMax - 1 - headword.size(), utf8);
         }
-        line = headword;
-        line += '\t';
-        line += translation;
+        /* The key ends at the tab that follows the headword, or earlier at
+        ** a NUL, tab or newline byte: the headword alone gives the same. */
         ihash_key key{};
-        ihash_fast_gethash(&table, &fast, &key, line.c_str());
-        stored.push_back(Stored{arena.size(), uint32_t(line.size())});
-        keyBytes.append(&key, sizeof key);
-        arena.append(line.data(), line.size());
+        ihash_fast_gethash(&table, &fast, &key, headword.c_str());
+        Entry entry = MakeEntry(key, arena.size(), headword.size() + 1 + translation.size());
+        entryBytes.append(&entry, sizeof entry);
+        arena.append(headword.data(), headword.size());
+        arena.append("\t", 1);
+        arena.append(translation.data(), translation.size());
         return true;
     };
 
@@ -145,32 +234,24 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
                opt.input + " (--keep-going leaves them out)";
         return false;
     }
-    if (stored.empty()) {
+    Entry *entries = reinterpret_cast<Entry *>(entryBytes.data());  // page-aligned
+    const size_t count = entryBytes.size() / sizeof(Entry);
+    if (count == 0) {
         *err = "no entries in " + opt.input;
         return false;
     }
 
-    /* Sorting positions with the position as the last key keeps entries with
-    ** equal keys in input order. */
-    /* The buffer starts on a page boundary and keys are whole words. */
-    const ihash_key *keys = reinterpret_cast<const ihash_key *>(keyBytes.data());
-    std::vector<uint32_t> order(stored.size());
-    for (size_t i = 0; i < order.size(); i++)
-        order[i] = uint32_t(i);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        int c = hashcmp(&keys[a], &keys[b]);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(entries, entries + count);
 
     /* Every line must start at an offset the index can hold. */
     uint64_t offset = 0;
-    for (uint32_t i : order) {
+    for (size_t i = 0; i < count; i++) {
         if (offset > opt.maxOffset) {
             *err = opt.base + ".txt would need byte offsets past " + std::to_string(opt.maxOffset) +
                    ", more than the index can hold: split the dictionary";
             return false;
         }
-        offset += stored[i].len + 1;
+        offset += entries[i].len + 1;
     }
 
     StripperOutput txt, ind, sind;
@@ -188,24 +269,34 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
     } indexCloser{&ix};
     StripperLoop loop(&ix, opt.base + ".sind");
 
+    Writer txtOut(txt.file()), sindOut(opt.writeSind ? sind.file() : nullptr);
+    auto writeFailed = [&](const char *ext) {
+        *err = "cannot write " + opt.base + ext + ": " + std::strerror(errno);
+        return false;
+    };
     offset = 0;
-    for (uint32_t i : order) {
-        const Stored &s = stored[i];
-        std::string src = SourceIndexLine(keys[i], offset);
-        if (std::fwrite(arena.data() + s.at, 1, s.len, txt.file()) != s.len ||
-            std::fputc('\n', txt.file()) == EOF) {
-            *err = "cannot write " + opt.base + ".txt: " + std::strerror(errno);
-            return false;
+    for (size_t i = 0; i < count; i++) {
+        const Entry &e = entries[i];
+        char src[48];
+        size_t srcLen = FormatSourceLine(e, offset, src);
+        txtOut.Put(arena.data() + e.at, e.len);
+        txtOut.Put('\n');
+        if (!txtOut.ok())
+            return writeFailed(".txt");
+        if (opt.writeSind) {
+            sindOut.Put(src, srcLen);
+            if (!sindOut.ok())
+                return writeFailed(".sind");
         }
-        if (opt.writeSind && std::fputs(src.c_str(), sind.file()) == EOF) {
-            *err = "cannot write " + opt.base + ".sind: " + std::strerror(errno);
+        if (!loop.AddLine(src, srcLen, err))
             return false;
-        }
-        if (!loop.AddLine(src.data(), src.size(), err))
-            return false;
-        offset += s.len + 1;
+        offset += e.len + 1;
     }
-    rep.entriesWritten = order.size();
+    if (!txtOut.Flush())
+        return writeFailed(".txt");
+    if (opt.writeSind && !sindOut.Flush())
+        return writeFailed(".sind");
+    rep.entriesWritten = count;
     rep.textBytes = offset;
     rep.indexEntries = uint64_t(ix.last) + 1;
 

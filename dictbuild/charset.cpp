@@ -94,6 +94,7 @@ bool CharsetConverter::Open(const std::string &from, const std::string &to, std:
     asciiAsIs_ = false;
     source_ = Source::Iconv;
     byPieces_ = false;
+    onePass_ = false;
     bmp_.clear();
     astral_.clear();
     pieceBytes_.clear();
@@ -131,6 +132,82 @@ bool CharsetConverter::Open(const std::string &from, const std::string &to, std:
         byPieces_ = true;
         bmp_.resize(0x10000);
     }
+    onePass_ = byPieces_ && asciiAsIs_ && source_ != Source::Iconv;
+    return true;
+}
+
+// Convert's result in one loop over the bytes; false when the text needs
+// the steps one by one (invalid or odd input, long transliterations), which
+// then start afresh.
+bool CharsetConverter::ConvertInOnePass(const char *in, size_t len, std::string *out, uint64_t *unrepresentable)
+{
+    // No more than 4 bytes a character: longer output goes the long way.
+    if (len > SIZE_MAX / 4 - 1)
+        return false;
+    if (onePassOut_.size() < 4 * len + 1)
+        onePassOut_.resize(4 * len + 1);
+    char *const begin = onePassOut_.data(), *const limit = begin + 4 * len;
+    char *o = begin;
+    const auto *p = reinterpret_cast<const unsigned char *>(in), *end = p + len;
+    const bool utf8 = source_ == Source::Utf8;
+    uint64_t missing = 0, pending = 0;
+    size_t chars = 0;
+    while (p < end) {
+        unsigned char c = *p;
+        chars++;
+        if (c < 0x80) {
+            *o++ = c < 0x20 || c == 0x7F ? ' ' : char(c);
+            p++;
+            continue;
+        }
+        uint32_t cp;
+        if (!utf8) {
+            cp = c;
+            p++;
+        } else {
+            size_t left = size_t(end - p);
+            if (c >= 0xC2 && c < 0xE0) {
+                if (left < 2 || !Cont(p[1]))
+                    return false;
+                cp = uint32_t(c & 0x1F) << 6 | (p[1] & 0x3F);
+                p += 2;
+            } else if (c >= 0xE0 && c < 0xF0) {
+                if (left < 3 || !Cont(p[1]) || !Cont(p[2]) || (c == 0xE0 && p[1] < 0xA0) ||
+                    (c == 0xED && p[1] >= 0xA0))
+                    return false;
+                cp = uint32_t(c & 0x0F) << 12 | uint32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+                p += 3;
+            } else if (c >= 0xF0 && c < 0xF5) {
+                if (left < 4 || !Cont(p[1]) || !Cont(p[2]) || !Cont(p[3]) || (c == 0xF0 && p[1] < 0x90) ||
+                    (c == 0xF4 && p[1] >= 0x90))
+                    return false;
+                cp = uint32_t(c & 0x07) << 18 | uint32_t(p[1] & 0x3F) << 12 | uint32_t(p[2] & 0x3F) << 6 |
+                     (p[3] & 0x3F);
+                p += 4;
+            } else {
+                return false;
+            }
+        }
+        if (IsControl(cp)) {
+            *o++ = ' ';
+            continue;
+        }
+        const Piece &piece = PieceOf(cp);
+        if (piece.state == kUnusable || !byPieces_ || piece.len > size_t(limit - o))
+            return false;
+        std::memcpy(o, pieceBytes_.data() + piece.at, piece.len);
+        o += piece.len;
+        if (piece.state == kMissing) {
+            missing++;
+            pending = 0;
+        } else {
+            pending += piece.count;
+        }
+    }
+    if (size_t(o - begin) > 4 * chars)
+        return false;
+    out->assign(begin, size_t(o - begin));
+    *unrepresentable += missing + pending;
     return true;
 }
 
@@ -138,6 +215,8 @@ bool CharsetConverter::Convert(const char *in, size_t len, std::string *out, uin
 {
     out->clear();
     if (len == 0)
+        return true;
+    if (onePass_ && ConvertInOnePass(in, len, out, unrepresentable))
         return true;
     if (asciiAsIs_ && std::all_of(in, in + len, [](char c) { return c >= ' ' && c < 0x7F; })) {
         out->assign(in, len);

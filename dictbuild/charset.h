@@ -41,6 +41,7 @@ private:
         uint8_t state = 0;   // one of the states in charset.cpp
     };
 
+    bool ConvertInOnePass(const char *in, size_t len, std::string *out, uint64_t *unrepresentable);
     bool Decode(const char *in, size_t len);
     bool DecodeWithIconv(const char *in, size_t len);
     void EncodeWithIconv(std::string *out, uint64_t *unrepresentable);
@@ -62,6 +63,10 @@ private:
     std::vector<Piece> bmp_;
     std::unordered_map<uint32_t, Piece> astral_;
     std::string pieceBytes_;
+    // Decoding, flattening and encoding in one loop, for UTF-8 or Latin-1
+    // text into a set that writes ASCII as itself.
+    bool onePass_ = false;
+    std::vector<char> onePassOut_;
 };
 
 #endif

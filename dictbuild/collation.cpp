@@ -65,5 +65,12 @@ bool LoadCollation(const std::string &path, ihash_table *t, std::vector<std::str
         *err = "collation table " + path + " holds no unit";
         return false;
     }
+    /* Keys are packed a byte a code: a table changed since the check above
+    ** is refused too. */
+    for (int32_t i = 0; i <= t->last; i++)
+        if (t->units[i].code < 1 || t->units[i].code > 254) {
+            *err = "collation table " + path + " changed while it was read";
+            return false;
+        }
     return true;
 }

@@ -58,7 +58,9 @@ struct BuildReport {
 struct RawEntry {
     std::string headword;
     std::string translation;
-    std::string where;  /* file:line, for messages */
+    const std::string *file = nullptr;  /* where it was read, for messages */
+    uint64_t line = 0;
+    std::string Where() const;          /* "file:line" */
 };
 
 /* Reads the collation table at path into t (which must have been
@@ -91,6 +93,7 @@ InputFormat GuessFormat(const std::string &path);
 /* Decodes a dictd index number (base 64, digits A-Z a-z 0-9 + /). false on
 ** an empty text, another character or a value past 2^63. */
 bool DecodeDictdNumber(const std::string &text, uint64_t *value);
+bool DecodeDictdNumber(const char *text, size_t len, uint64_t *value);
 
 /* Turns a dictd entry body into one line: lines trimmed and joined with
 ** "; ", empty lines dropped. A first line that repeats the headword is

@@ -38,6 +38,7 @@ inline bool ForEachLine(const std::string &path, const char *what, Each each, st
     uint64_t lineNo = 0;
     bool go = true;
     errno = 0;
+    std::string line;  // one string for all lines: no allocation per line
     for (ssize_t n; go && (n = getline(&buf, &cap, fp.get())) >= 0;) {
         lineNo++;
         size_t len = size_t(n);
@@ -46,7 +47,8 @@ inline bool ForEachLine(const std::string &path, const char *what, Each each, st
         size_t start = 0;
         if (lineNo == 1 && len >= 3 && std::memcmp(buf, "\xEF\xBB\xBF", 3) == 0)
             start = 3;  // a UTF-8 byte order mark is no part of the first headword
-        go = each(std::string(buf + start, len - start), lineNo);
+        line.assign(buf + start, len - start);
+        go = each(static_cast<const std::string &>(line), lineNo);
     }
     int e = errno;
     std::free(buf);

@@ -7,7 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <zlib.h>
@@ -25,14 +30,26 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
+/* The bounds of [b, e) without blanks at either end. */
+void TrimRange(const char *&b, const char *&e)
+{
+    while (b < e && IsBlank(*b))
+        b++;
+    while (e > b && IsBlank(e[-1]))
+        e--;
+}
+
 std::string Trim(const std::string &s)
 {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        b++;
-    while (e > b && IsBlank(s[e - 1]))
-        e--;
-    return s.substr(b, e - b);
+    const char *b = s.data(), *e = b + s.size();
+    TrimRange(b, e);
+    return std::string(b, e);
+}
+
+void AssignTrimmed(std::string *to, const char *b, const char *e)
+{
+    TrimRange(b, e);
+    to->assign(b, e);
 }
 
 std::vector<std::string> Split(const std::string &s, const std::string &sep)
@@ -52,61 +69,278 @@ bool IsRegularFile(const std::string &path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+/* Letters and digits of ASCII; in every locale a build may run in, the
+** same as isalnum below 0x80. */
+bool IsAsciiAlnum(unsigned char u)
+{
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+/* One character of the normal form below, appended to out. */
+inline void NormalAppend(std::string *out, char c)
+{
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || IsAsciiAlnum(u))
+        out->push_back(u >= 'A' && u <= 'Z' ? char(u - 'A' + 'a') : c);
+    else if (c == ' ' && !out->empty() && out->back() != ' ')
+        out->push_back(' ');
+}
+
 /* A headword as dictd's index keeps it: ASCII letters in lower case, other
 ** ASCII characters but letters, digits and spaces left out, spaces single. */
-std::string DictdNormal(const std::string &text)
+void DictdNormal(const std::string &text, std::string *out)
 {
-    std::string out;
-    for (char c : text) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 0x80 || std::isalnum(u))
-            out.push_back(u < 0x80 ? char(std::tolower(u)) : c);
-        else if (c == ' ' && !out.empty() && out.back() != ' ')
-            out.push_back(' ');
-    }
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out;
+    out->clear();
+    for (char c : text)
+        NormalAppend(out, c);
+    while (!out->empty() && out->back() == ' ')
+        out->pop_back();
 }
 
 /* The longest start of line, ending before a space or at the end, that is
-** the headword as the index spells it; 0 when there is none. */
+** the headword as the index spells it; 0 when there is none. The normal
+** form of each start grows by one character at a time. */
 size_t HeadwordLength(const std::string &line, const std::string &headword)
 {
-    const std::string want = DictdNormal(headword);
+    thread_local std::string want, normal;
+    DictdNormal(headword, &want);
+    normal.clear();
     size_t best = 0;
     for (size_t end = 1; end <= line.size(); end++) {
+        NormalAppend(&normal, line[end - 1]);
         if (end < line.size() && line[end] != ' ')
             continue;
-        std::string normal = DictdNormal(line.substr(0, end));
-        if (normal == want)
+        // At most one space ends the form; the whole form leaves it out.
+        size_t n = !normal.empty() && normal.back() == ' ' ? normal.size() - 1 : normal.size();
+        if (n == want.size() && normal.compare(0, n, want) == 0)
             best = end;
-        else if (normal.size() > want.size())
+        else if (n > want.size())
             break;
     }
     return best;
 }
 
+/* FlattenDictdBody into *out, reading the body where it lies. */
+void FlattenBody(std::string *headword, const char *body, size_t len, std::string *out)
+{
+    thread_local std::string first;
+    out->clear();
+    if (len == 0)
+        return;
+    const char *end = body + len;
+    bool haveFirst = false;
+    for (const char *p = body, *nl = body; nl != nullptr; p = nl + 1) {
+        nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        const char *b = p, *e = nl != nullptr ? nl : end;
+        TrimRange(b, e);
+        if (b == e)
+            continue;
+        std::string *to = out;
+        if (!haveFirst) {
+            // The first line waits: it may only name the headword.
+            haveFirst = true;
+            first.clear();
+            to = &first;
+        } else if (!out->empty()) {
+            out->append("; ");
+        }
+        size_t at = to->size();
+        to->append(b, e);
+        for (size_t i = at; i < to->size(); i++) {
+            char &c = (*to)[i];
+            if (c == '\t' || c == '\r' || c == '\v' || c == '\f')
+                c = ' ';
+        }
+    }
+    if (!haveFirst)
+        return;
+    size_t length = HeadwordLength(first, *headword);
+    if (length == 0) {
+        // The first line is part of the translation after all.
+        if (!out->empty())
+            first.append("; ").append(*out);
+        out->swap(first);
+        return;
+    }
+    headword->assign(first, 0, length);
+    const char *nb = first.data() + length, *ne = first.data() + first.size();
+    TrimRange(nb, ne);
+    if (nb != ne) {
+        if (!out->empty())
+            out->push_back(' ');
+        out->append(nb, ne);
+    }
+}
+
+inline unsigned Le16(const unsigned char *p)
+{
+    return unsigned(p[0]) | unsigned(p[1]) << 8;
+}
+
+inline uint32_t Le32(const unsigned char *p)
+{
+    return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16;
+}
+
+/* A .dz file's deflate data comes in chunks that each inflate alone (the
+** compressor flushed fully between them), sized in its header: they are
+** inflated side by side. Everything is checked, the whole text's CRC and
+** size among it; false (with out cleared) leaves an odd or damaged file to
+** the plain reading, and its messages. */
+bool InflateDictzip(const std::string &path, BigBuffer *out)
+{
+    out->clear();
+    FilePtr fp(std::fopen(path.c_str(), "rb"));
+    struct stat st;
+    if (!fp || fstat(fileno(fp.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 18)
+        return false;
+    BigBuffer packed;
+    const size_t fileSize = size_t(st.st_size);
+    char *raw = packed.extend(fileSize);
+    if (std::fread(raw, 1, fileSize, fp.get()) != fileSize)
+        return false;
+    const auto *f = reinterpret_cast<const unsigned char *>(raw);
+    enum { FHCRC = 2, FEXTRA = 4, FNAME = 8, FCOMMENT = 16 };
+    if (f[0] != 0x1f || f[1] != 0x8b || f[2] != 8 || (f[3] & FEXTRA) == 0 || (f[3] & 0xE0) != 0)
+        return false;
+    size_t at = 10;
+    const size_t xlen = Le16(f + at);
+    at += 2;
+    if (xlen > fileSize - at)
+        return false;
+    const unsigned char *ra = nullptr;
+    size_t raLen = 0;
+    for (size_t x = at; x + 4 <= at + xlen;) {
+        size_t len = Le16(f + x + 2);
+        if (len > at + xlen - x - 4)
+            return false;
+        if (f[x] == 'R' && f[x + 1] == 'A') {
+            ra = f + x + 4;
+            raLen = len;
+        }
+        x += 4 + len;
+    }
+    at += xlen;
+    for (int flag : {int(FNAME), int(FCOMMENT)})
+        if ((f[3] & flag) != 0) {
+            const void *nul = std::memchr(f + at, 0, fileSize - at);
+            if (nul == nullptr)
+                return false;
+            at = size_t(static_cast<const unsigned char *>(nul) - f) + 1;
+        }
+    if ((f[3] & FHCRC) != 0)
+        at += 2;
+    if (ra == nullptr || raLen < 6 || Le16(ra) != 1)
+        return false;
+    const size_t chunkLen = Le16(ra + 2), chunks = Le16(ra + 4);
+    if (chunkLen == 0 || chunks == 0 || raLen < 6 + 2 * chunks)
+        return false;
+    std::vector<size_t> start(chunks + 1);
+    start[0] = at;
+    for (size_t i = 0; i < chunks; i++)
+        start[i + 1] = start[i] + Le16(ra + 6 + 2 * i);
+    // The stream's end may follow the last chunk; the CRC and size close it.
+    if (start[chunks] > fileSize - 8)
+        return false;
+    start[chunks] = fileSize - 8;
+    const uint32_t wantCrc = Le32(f + fileSize - 8), wantSize = Le32(f + fileSize - 4);
+    const uint64_t before = uint64_t(chunks - 1) * chunkLen;
+    const uint64_t lastLen = uint32_t(wantSize - uint32_t(before));
+    // Deflate makes at most about 1032 bytes of one.
+    if (lastLen == 0 || lastLen > chunkLen || (before + lastLen) / 1032 > fileSize)
+        return false;
+    char *text = out->extend(size_t(before + lastLen));
+
+    std::vector<uint32_t> crc(chunks);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        z_stream z;
+        std::memset(&z, 0, sizeof z);
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+            failed = true;
+            return;
+        }
+        for (size_t i; !failed && (i = next++) < chunks;) {
+            const bool last = i + 1 == chunks;
+            const size_t want = last ? size_t(lastLen) : chunkLen;
+            unsigned char *dst = reinterpret_cast<unsigned char *>(text) + i * chunkLen;
+            inflateReset(&z);
+            z.next_in = const_cast<unsigned char *>(f + start[i]);
+            z.avail_in = unsigned(start[i + 1] - start[i]);
+            z.next_out = dst;
+            z.avail_out = unsigned(want);
+            int r = inflate(&z, Z_SYNC_FLUSH);
+            if (r == Z_OK && z.avail_out == 0 && z.avail_in > 0) {
+                // The flush marker or the end may still wait: nothing more
+                // may come out of it.
+                unsigned char spare[64];
+                z.next_out = spare;
+                z.avail_out = sizeof spare;
+                r = inflate(&z, Z_SYNC_FLUSH);
+                if (z.avail_out != sizeof spare)
+                    r = Z_DATA_ERROR;
+            }
+            bool ok = z.avail_in == 0 && z.total_out == want && (last ? r == Z_STREAM_END : r == Z_OK);
+            if (!ok) {
+                failed = true;
+                break;
+            }
+            crc[i] = uint32_t(crc32(0L, dst, unsigned(want)));
+        }
+        inflateEnd(&z);
+    };
+    unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    threads = unsigned(std::min<size_t>(threads, chunks));
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; t++)
+            pool.emplace_back(work);
+    } catch (const std::system_error &) {
+        // Fewer threads, the same work.
+    }
+    work();
+    for (std::thread &t : pool)
+        t.join();
+    uLong whole = 0;
+    for (size_t i = 0; i < chunks && !failed; i++)
+        whole = crc32_combine(whole, crc[i], z_off_t(i + 1 == chunks ? lastLen : chunkLen));
+    if (failed || uint32_t(whole) != wantCrc) {
+        out->clear();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::string RawEntry::Where() const
+{
+    return ::Where(file != nullptr ? *file : std::string(), line);
+}
 
 bool ReadTabFile(const std::string &path, const EntrySink &sink, const MalformedSink &bad,
                  std::string *err)
 {
+    RawEntry e;  // reused: its strings keep their room from line to line
+    e.file = &path;
     return ForEachLine(
         path, "dictionary",
         [&](const std::string &line, uint64_t lineNo) {
-            if (Trim(line).empty())
+            const char *b = line.data(), *end = b + line.size();
+            const char *tb = b, *te = end;
+            TrimRange(tb, te);
+            if (tb == te)
                 return true;
-            size_t tab = line.find('\t');
-            if (tab == std::string::npos) {
+            const char *tab = static_cast<const char *>(std::memchr(b, '\t', line.size()));
+            if (tab == nullptr) {
                 bad(Where(path, lineNo), "no tab between headword and translation");
                 return true;
             }
-            RawEntry e;
-            e.where = Where(path, lineNo);
-            e.headword = Trim(line.substr(0, tab));
-            size_t end = line.find('\t', tab + 1);
-            e.translation = Trim(line.substr(tab + 1, end == std::string::npos ? end : end - tab - 1));
+            e.line = lineNo;
+            AssignTrimmed(&e.headword, b, tab);
+            const char *next = static_cast<const char *>(std::memchr(tab + 1, '\t', size_t(end - tab - 1)));
+            AssignTrimmed(&e.translation, tab + 1, next != nullptr ? next : end);
             if (e.headword.empty()) {
                 bad(Where(path, lineNo), "empty headword");
                 return true;
@@ -119,6 +353,8 @@ bool ReadTabFile(const std::string &path, const EntrySink &sink, const Malformed
 bool ReadDingFile(const std::string &path, const EntrySink &sink, const MalformedSink &bad,
                   std::string *err)
 {
+    RawEntry e;
+    e.file = &path;
     return ForEachLine(
         path, "dictionary",
         [&](const std::string &line, uint64_t lineNo) {
@@ -138,10 +374,9 @@ bool ReadDingFile(const std::string &path, const EntrySink &sink, const Malforme
             }
             bool emptyPart = false;
             for (size_t i = 0; i < left.size(); i++) {
-                RawEntry e;
-                e.where = Where(path, lineNo);
-                e.headword = Trim(left[i]);
-                e.translation = Trim(right[i]);
+                e.line = lineNo;
+                AssignTrimmed(&e.headword, left[i].data(), left[i].data() + left[i].size());
+                AssignTrimmed(&e.translation, right[i].data(), right[i].data() + right[i].size());
                 if (e.headword.empty()) {
                     emptyPart = true;
                     continue;
@@ -158,10 +393,16 @@ bool ReadDingFile(const std::string &path, const EntrySink &sink, const Malforme
 
 bool DecodeDictdNumber(const std::string &text, uint64_t *value)
 {
-    if (text.empty() || text.size() > 10)  // 10 digits of 6 bits stay below 2^60
+    return DecodeDictdNumber(text.data(), text.size(), value);
+}
+
+bool DecodeDictdNumber(const char *text, size_t len, uint64_t *value)
+{
+    if (len == 0 || len > 10)  // 10 digits of 6 bits stay below 2^60
         return false;
     uint64_t v = 0;
-    for (char c : text) {
+    for (const char *p = text; p < text + len; p++) {
+        char c = *p;
         int d;
         if (c >= 'A' && c <= 'Z')
             d = c - 'A';
@@ -183,30 +424,8 @@ bool DecodeDictdNumber(const std::string &text, uint64_t *value)
 
 std::string FlattenDictdBody(std::string *headword, const std::string &body)
 {
-    std::vector<std::string> lines;
-    for (const std::string &raw : Split(body, "\n")) {
-        std::string line = Trim(raw);
-        for (char &c : line)
-            if (c == '\t' || c == '\r' || c == '\v' || c == '\f')
-                c = ' ';
-        if (!line.empty())
-            lines.push_back(line);
-    }
-    std::string note;
-    size_t length = lines.empty() ? 0 : HeadwordLength(lines[0], *headword);
-    if (length > 0) {
-        *headword = lines[0].substr(0, length);
-        note = Trim(lines[0].substr(length));
-        lines.erase(lines.begin());
-    }
     std::string out;
-    for (const std::string &line : lines) {
-        if (!out.empty())
-            out += "; ";
-        out += line;
-    }
-    if (!note.empty())
-        out += out.empty() ? note : " " + note;
+    FlattenBody(headword, body.data(), body.size(), &out);
     return out;
 }
 
@@ -234,9 +453,10 @@ bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSi
     }
     BigBuffer data;
     char chunk[65536];
-    int n;
-    while ((n = gzread(gz, chunk, sizeof chunk)) > 0)
-        data.append(chunk, size_t(n));
+    int n = 0;
+    if (!InflateDictzip(dictPath, &data))
+        while ((n = gzread(gz, chunk, sizeof chunk)) > 0)
+            data.append(chunk, size_t(n));
     /* A truncated stream ends like a whole one but leaves an error behind. */
     int zerr = Z_OK;
     const char *zmsg = gzerror(gz, &zerr);
@@ -247,19 +467,36 @@ bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSi
         return false;
     }
 
+    RawEntry e;
+    e.file = &indexPath;
     return ForEachLine(
         indexPath, "dictd index",
         [&](const std::string &line, uint64_t lineNo) {
             if (line.empty())
                 return true;
-            std::vector<std::string> f = Split(line, "\t");
+            // The fields up to the fifth tab: headword, offset, length and
+            // the headword's own spelling.
+            const char *field[5];
+            size_t fieldLen[5], fields = 0;
+            for (const char *p = line.data(), *end = p + line.size();; ) {
+                const char *tab = static_cast<const char *>(std::memchr(p, '\t', size_t(end - p)));
+                field[fields] = p;
+                fieldLen[fields] = size_t((tab != nullptr ? tab : end) - p);
+                fields++;
+                if (tab == nullptr || fields == 5)
+                    break;
+                p = tab + 1;
+            }
             uint64_t offset = 0, length = 0;
-            if (f.size() < 3 || !DecodeDictdNumber(f[1], &offset) || !DecodeDictdNumber(f[2], &length)) {
+            if (fields < 3 || !DecodeDictdNumber(field[1], fieldLen[1], &offset) ||
+                !DecodeDictdNumber(field[2], fieldLen[2], &length)) {
                 bad(Where(indexPath, lineNo), "not \"headword<TAB>offset<TAB>length\"");
                 return true;
             }
             /* A fourth field, where present, keeps the headword's own spelling. */
-            std::string headword = Trim(f.size() > 3 && !f[3].empty() ? f[3] : f[0]);
+            int h = fields > 3 && fieldLen[3] > 0 ? 3 : 0;
+            AssignTrimmed(&e.headword, field[h], field[h] + fieldLen[h]);
+            const std::string &headword = e.headword;
             if (headword.compare(0, 10, "00database") == 0 || headword.compare(0, 11, "00-database") == 0) {
                 ++*skipped;
                 return true;
@@ -272,10 +509,8 @@ bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSi
                 bad(Where(indexPath, lineNo), "empty headword");
                 return true;
             }
-            RawEntry e;
-            e.where = Where(indexPath, lineNo);
-            e.headword = headword;
-            e.translation = FlattenDictdBody(&e.headword, std::string(data.data() + offset, length));
+            e.line = lineNo;
+            FlattenBody(&e.headword, data.data() + offset, size_t(length), &e.translation);
             return sink(e);
         },
         err);
