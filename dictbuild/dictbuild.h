@@ -87,6 +87,13 @@ bool ReadDingFile(const std::string &path, const EntrySink &sink, const Malforme
 bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSink &bad,
                uint64_t *skipped, std::string *err);
 
+/* Inflates a dictzip file (gzip with a table of chunks that inflate alone)
+** into *out, several chunks at a time. false, with out emptied, for plain
+** gzip, other files and damaged ones: ReadDictd then reads them with zlib's
+** own reader, which tells what is wrong. */
+class BigBuffer;
+bool InflateDictzip(const std::string &path, BigBuffer *out);
+
 /* The format a file name (and, for plain text, its first lines) suggests. */
 InputFormat GuessFormat(const std::string &path);
 

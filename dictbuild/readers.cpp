@@ -182,11 +182,12 @@ inline uint32_t Le32(const unsigned char *p)
     return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16;
 }
 
+}  // namespace
+
 /* A .dz file's deflate data comes in chunks that each inflate alone (the
 ** compressor flushed fully between them), sized in its header: they are
 ** inflated side by side. Everything is checked, the whole text's CRC and
-** size among it; false (with out cleared) leaves an odd or damaged file to
-** the plain reading, and its messages. */
+** size among it. */
 bool InflateDictzip(const std::string &path, BigBuffer *out)
 {
     out->clear();
@@ -311,8 +312,6 @@ bool InflateDictzip(const std::string &path, BigBuffer *out)
     }
     return true;
 }
-
-}  // namespace
 
 std::string RawEntry::Where() const
 {

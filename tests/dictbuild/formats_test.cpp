@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include "big_buffer.h"
+
 using namespace dictbuild_test;
 
 namespace {
@@ -147,6 +149,94 @@ TEST(DictdFormat, ReadsPlainAndCompressedBodies)
         EXPECT_EQ(report.skipped, 1u);
         EXPECT_EQ(report.entriesWritten, 4u);
     }
+}
+
+// A dictzip file: a gzip member whose deflate data is cut into chunks of
+// chunkLen bytes of text, each compressed after a full flush, with their
+// compressed sizes in an "RA" extra field. endApart puts the end of the
+// stream after the last chunk, as the usual compressor does.
+std::string Dictzip(const std::string &body, size_t chunkLen, bool withName, bool endApart)
+{
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    auto squeeze = [&](const std::string &in, int flush) {
+        std::string out(in.size() * 2 + 64, '\0');
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
+        z.avail_in = unsigned(in.size());
+        z.next_out = reinterpret_cast<Bytef *>(&out[0]);
+        z.avail_out = unsigned(out.size());
+        EXPECT_NE(deflate(&z, flush), Z_STREAM_ERROR);
+        out.resize(out.size() - z.avail_out);
+        return out;
+    };
+    std::vector<std::string> chunks;
+    for (size_t at = 0; at < body.size(); at += chunkLen) {
+        bool last = at + chunkLen >= body.size();
+        chunks.push_back(squeeze(body.substr(at, chunkLen), last && !endApart ? Z_FINISH : Z_FULL_FLUSH));
+    }
+    std::string tail = endApart ? squeeze("", Z_FINISH) : "";
+    deflateEnd(&z);
+
+    auto le16 = [](size_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; };
+    std::string ra = le16(1) + le16(chunkLen) + le16(chunks.size());
+    for (const std::string &c : chunks)
+        ra += le16(c.size());
+    std::string extra = "RA" + le16(ra.size()) + ra;
+    std::string out = std::string("\x1f\x8b\x08", 3) + char(withName ? 4 | 8 : 4) + std::string(4, '\0') + "\x02\x03";
+    out += le16(extra.size()) + extra;
+    if (withName)
+        out += std::string("body.dict", 10);
+    for (const std::string &c : chunks)
+        out += c;
+    out += tail;
+    uint32_t crc = uint32_t(crc32(0L, reinterpret_cast<const Bytef *>(body.data()), unsigned(body.size())));
+    out += le16(crc & 0xFFFF) + le16(crc >> 16) + le16(body.size() & 0xFFFF) + le16(body.size() >> 16);
+    return out;
+}
+
+TEST(DictdFormat, DictzipChunksInflateToTheWholeBody)
+{
+    TempDir dir;
+    DictdFixture f = SmallDictd();
+    WriteFile(dir / "c.index", f.index);
+    struct {
+        size_t chunkLen;
+        bool withName, endApart;
+    } cases[] = {{16, false, true}, {16, true, false}, {7, true, true}, {4096, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chunkLen);
+        std::string packed = Dictzip(f.body, c.chunkLen, c.withName, c.endApart);
+        WriteFile(dir / "c.dict.dz", packed);
+        BigBuffer text;
+        EXPECT_TRUE(InflateDictzip(dir / "c.dict.dz", &text));
+        EXPECT_EQ(std::string(text.data(), text.size()), f.body);
+        EXPECT_EQ(Build(dir, dir / "c.index", InputFormat::Guess), kSmallDictdText);
+
+        // Damage anywhere leaves the file to zlib's reader, which refuses it.
+        std::string crc = packed, chunk = packed, cut = packed.substr(0, packed.size() - 9);
+        crc[crc.size() - 6] ^= 0x40;
+        chunk[chunk.size() - 20] ^= 0x01;
+        for (const std::string &bad : {crc, chunk, cut}) {
+            WriteFile(dir / "c.dict.dz", bad);
+            EXPECT_FALSE(InflateDictzip(dir / "c.dict.dz", &text));
+            EXPECT_EQ(text.size(), 0u);
+            BuildOptions opt;
+            opt.input = dir / "c.index";
+            opt.table = LangTable("en-utf8");
+            opt.base = dir / "bad";
+            opt.outputCharset = "UTF-8";
+            std::string err;
+            EXPECT_FALSE(DictBuildRun(opt, nullptr, &err));
+            EXPECT_NE(err.find("cannot read " + (dir / "c.dict.dz")), std::string::npos) << err;
+        }
+    }
+    // Plain gzip has no chunks to share out.
+    gzFile gz = gzopen((dir / "p.dict.dz").c_str(), "wb");
+    ASSERT_NE(gz, nullptr);
+    ASSERT_EQ(gzwrite(gz, f.body.data(), unsigned(f.body.size())), int(f.body.size()));
+    ASSERT_EQ(gzclose(gz), Z_OK);
+    BigBuffer text;
+    EXPECT_FALSE(InflateDictzip(dir / "p.dict.dz", &text));
 }
 
 }  // namespace
