@@ -153,6 +153,23 @@ bool CharsetConverter::ConvertInOnePass(const char *in, size_t len, std::string 
     uint64_t missing = 0, pending = 0;
     size_t chars = 0;
     while (p < end) {
+        // Eight printable ASCII bytes at a time: none below 0x20, none with
+        // the top bit, no DEL.
+        uint64_t word;
+        if (end - p >= 8) {
+            std::memcpy(&word, p, 8);
+            const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+            const uint64_t del = word ^ (0x7F * ones);  // a zero byte where DEL was
+            const uint64_t below = (word - 0x20 * ones) & ~word & highs;
+            const uint64_t zero = (del - ones) & ~del & highs;
+            if ((below | zero | (word & highs)) == 0) {
+                std::memcpy(o, p, 8);
+                o += 8;
+                p += 8;
+                chars += 8;
+                continue;
+            }
+        }
         unsigned char c = *p;
         chars++;
         if (c < 0x80) {

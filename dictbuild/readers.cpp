@@ -146,11 +146,19 @@ void FlattenBody(std::string *headword, const char *body, size_t len, std::strin
         }
         size_t at = to->size();
         to->append(b, e);
-        for (size_t i = at; i < to->size(); i++) {
-            char &c = (*to)[i];
-            if (c == '\t' || c == '\r' || c == '\v' || c == '\f')
-                c = ' ';
+        char *c = &(*to)[at], *ce = c + (e - b);
+        // Eight bytes at a time past those with nothing below 14.
+        for (uint64_t word; ce - c >= 8; c += 8) {
+            std::memcpy(&word, c, 8);
+            if (((word - 0x0E0E0E0E0E0E0E0EULL) & ~word & 0x8080808080808080ULL) == 0)
+                continue;
+            for (int i = 0; i < 8; i++)
+                if (c[i] == '\t' || c[i] == '\r' || c[i] == '\v' || c[i] == '\f')
+                    c[i] = ' ';
         }
+        for (; c < ce; c++)
+            if (*c == '\t' || *c == '\r' || *c == '\v' || *c == '\f')
+                *c = ' ';
     }
     if (!haveFirst)
         return;

@@ -88,6 +88,7 @@ TEST(DictdFormat, BodiesBecomeOneLine)
         {"café", "café\nkavárna\n", "café", "kavárna"},
         {"cat", "catalogue\nkatalog\n", "cat", "catalogue; katalog"},      // a longer word is no repetition
         {"cat", "kočka\tdomácí\r\n", "cat", "kočka domácí"},              // no tab survives
+        {"cat", "cat\nkočka domácí\tmourovatá\vnebo\fkocour\r\n", "cat", "kočka domácí mourovatá nebo kocour"},
         {"cat", "cat\n", "cat", ""},
     };
     for (const auto &c : cases) {
