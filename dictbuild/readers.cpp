@@ -129,9 +129,11 @@ void FlattenBody(std::string *headword, const char *body, size_t len, std::strin
         return;
     const char *end = body + len;
     bool haveFirst = false;
-    for (const char *p = body, *nl = body; nl != nullptr; p = nl + 1) {
+    for (const char *p = body, *nl = body; nl != nullptr;) {
         nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
         const char *b = p, *e = nl != nullptr ? nl : end;
+        if (nl != nullptr)
+            p = nl + 1;
         TrimRange(b, e);
         if (b == e)
             continue;
@@ -461,6 +463,7 @@ bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSi
     BigBuffer data;
     char chunk[65536];
     int n = 0;
+    /* The chunks of a sound .dz file inflate faster side by side. */
     if (!InflateDictzip(dictPath, &data))
         while ((n = gzread(gz, chunk, sizeof chunk)) > 0)
             data.append(chunk, size_t(n));
