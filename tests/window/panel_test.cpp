@@ -4,6 +4,7 @@
 
 #include "QuilloBitmap.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <wx/image.h>
@@ -279,4 +280,48 @@ TEST_F(PanelWindowTest, TimerAppliesThePendingFrameSizeOnceThenSearches)
     panel->timer.Start(QuilloPanel::kTimerDelayMs, wxTIMER_ONE_SHOT);
     ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 61; }));
     EXPECT_EQ(frame->GetSize(), wxSize(320, 280));
+}
+
+// Sizing a band of rows at once gives every row the height, minimal height
+// and position wxGrid's own AutoSizeRow gives it, row by row, whether the
+// band grows or shrinks rows, overlaps rows sized before or reaches past the
+// ends of the grid.
+TEST_F(PanelWindowTest, BandSizingMatchesTheGridsRowByRowAutoSize)
+{
+    OpenTwoLetterDictionary(40, false);
+    wxFrame *otherFrame = new wxFrame(nullptr, wxID_ANY, "row by row", wxPoint(420, 0), wxSize(300, 300));
+    QuilloPanel *other = new QuilloPanel(otherFrame, wxID_ANY);
+    otherFrame->SetClientSize(400, 300);
+    otherFrame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return other->GetClientSize() == wxSize(400, 300); }));
+    ASSERT_TRUE(other->table->OpenDictionary(
+        WriteDictionary(dir.path(), TwoLetterHeadwords(), 40, false)));
+    other->grid->SetColSize(0, 100);
+    other->SendSizeEvent();
+    PumpEvents(20);
+    ASSERT_EQ(other->grid->GetColSize(1), panel->grid->GetColSize(1));
+
+    const struct {
+        int from, to;
+    } bands[] = {{3, 63}, {40, 100}, {-10, 10}, {90, 150}, {0, 100}};
+    for (const auto &band : bands) {
+        other->grid->BeginBatch();
+        for (int r = std::max(band.from, 0); r < std::min(band.to, 100); ++r)
+            other->grid->AutoSizeRow(r, true);
+        other->grid->EndBatch();
+        panel->grid->BeginBatch();
+        panel->grid->AutoSizeRowBand(band.from, band.to);
+        panel->grid->EndBatch();
+        for (int r = 0; r < 100; ++r) {
+            SCOPED_TRACE(::testing::Message() << "band " << band.from << ".." << band.to << ", row " << r);
+            ASSERT_EQ(panel->grid->GetRowSize(r), other->grid->GetRowSize(r));
+            ASSERT_EQ(panel->grid->GetRowMinimalHeight(r), other->grid->GetRowMinimalHeight(r));
+            ASSERT_EQ(panel->grid->CellToRect(r, 0), other->grid->CellToRect(r, 0));
+        }
+        EXPECT_EQ(panel->grid->GetVirtualSize(), other->grid->GetVirtualSize());
+    }
+    // Both kinds of row were met: wrapped rows grow, one-line rows shrink.
+    EXPECT_GT(panel->grid->GetRowSize(3), 40);
+    EXPECT_LT(panel->grid->GetRowSize(4), 40);
+    otherFrame->Destroy();
 }

@@ -55,7 +55,7 @@ QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
     nameLabel = new wxStaticText(this, wxID_ANY, "Quillo", wxPoint(5, 5), wxDefaultSize, 0);
     searchBox = new QuilloTextCtrl(this, wxPoint(80, 0));
 
-    grid = new wxGrid(this, wxID_ANY, wxPoint(5, 30), wxSize(190, 200), wxWANTS_CHARS);
+    grid = new QuilloGrid(this, wxID_ANY, wxPoint(5, 30), wxSize(190, 200), wxWANTS_CHARS);
     table = std::make_unique<BigGridTable>();
     table->SetAttrProvider(new MyGridCellAttrProvider);
     grid->SetTable(table.get(), false, wxGrid::wxGridSelectCells);
@@ -142,8 +142,7 @@ void QuilloPanel::AutoSizeRows(int32_t from, int32_t to)
 {
     // One layout pass for the whole band instead of one per row.
     grid->BeginBatch();
-    for (int32_t r = from; r < to; ++r)
-        grid->AutoSizeRow(r, true);
+    grid->AutoSizeRowBand(from, to);
     grid->EndBatch();
 }
 

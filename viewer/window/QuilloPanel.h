@@ -4,6 +4,7 @@
 #define QUILLO_QUILLO_PANEL_H
 
 #include "DictionaryDescriptor.h"
+#include "QuilloGrid.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,6 @@
 class BigGridTable;
 class QuilloBitmap;
 class QuilloTextCtrl;
-class wxGrid;
 class wxGridSizeEvent;
 class wxStaticText;
 
@@ -43,7 +43,7 @@ public:
     // area, in the grid's scroll steps and within its range.
     void ScrollRowToTop(int32_t row);
 
-    wxGrid *grid;                                     // the dictionary rows
+    QuilloGrid *grid;                                 // the dictionary rows
     std::unique_ptr<BigGridTable> table;              // behind grid; lives as long as the panel
     QuilloTextCtrl *searchBox;                        // the search box
     wxStaticText *searchLabel;                        // "Search:"

@@ -1,0 +1,30 @@
+// The dictionary grid: a wxGrid that sizes a band of rows to their text with
+// one pass over the rows below the band.
+//
+// wxGrid keeps the bottom edge of every row and moves all those below a row
+// whose height changes, so sizing sixty rows one by one near the top of a
+// dictionary of millions of rows walks the whole dictionary sixty times.
+#ifndef QUILLO_GRID_H
+#define QUILLO_GRID_H
+
+#include <wx/grid.h>
+
+class QuilloGrid : public wxGrid {
+public:
+    using wxGrid::wxGrid;
+
+    // Gives every row in [from, to) the height and minimal height
+    // AutoSizeRow(row, true) gives it, rows of the range outside the grid
+    // left out. Cells spanning several rows or columns are measured as
+    // single cells: this grid has none.
+    void AutoSizeRowBand(int from, int to);
+
+    // The minimal heights recorded, readable from outside.
+    using wxGrid::GetRowMinimalHeight;
+
+private:
+    // The height AutoSizeRow would give row.
+    int FittingRowHeight(int row, wxDC &dc);
+};
+
+#endif
