@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -46,6 +47,16 @@ public:
             Grow(n);
         size_ += n;
         return data_ + size_ - n;
+    }
+
+    /* The first n bytes only (n <= size()). */
+    void shrink(size_t n) { size_ = n < size_ ? n : size_; }
+
+    void swap(BigBuffer &other)
+    {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
     }
 
     /* Empty again; the memory stays for reuse. */

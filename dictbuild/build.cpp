@@ -4,7 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <thread>
+
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "big_buffer.h"
 #include "charset.h"
@@ -21,10 +25,23 @@ const size_t kHeadwordMax = 500;
 /* Malformed lines told one by one; the rest are counted. */
 const size_t kMessagesShown = 10;
 
+/* What one part of the input became. */
+struct Part {
+    CharsetConverter conv;
+    BigBuffer arena, entries;        /* the lines; their Entry records */
+    std::string headword, translation;
+    uint64_t entriesRead = 0, malformed = 0, unrepresentable = 0, entriesChanged = 0, truncated = 0;
+    std::vector<std::string> messages;  /* its first malformed lines */
+};
+
+/* Entry::at: the part in the top bits, the place in its arena below. */
+const int kPartShift = 48;
+const uint64_t kInPart = (uint64_t(1) << kPartShift) - 1;
+
 /* An entry: its sort key packed into integers that compare as the key
 ** does (every code is a byte: the table's 1..254, 0 at the end, 255 where no
-** unit matches), and its place in the arena. The arena grows in input
-** order, so sorting by key and then place keeps equal keys in input order. */
+** unit matches), and its place. Parts and arenas grow in input order, so
+** sorting by key and then place keeps equal keys in input order. */
 struct Entry {
     uint64_t key0;  /* codes 0-7, code 0 in the top byte */
     uint64_t key1;  /* codes 8-15 */
@@ -160,72 +177,112 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
     ihash_fast fast;
     ihash_fast_init(&table, &fast);
 
-    CharsetConverter conv;
-    if (!conv.Open(opt.inputCharset, opt.outputCharset, err))
-        return false;
     const bool utf8 = IsUtf8(opt.outputCharset);
+    InputFormat format = opt.format == InputFormat::Guess ? GuessFormat(opt.input) : opt.format;
 
-    /* All lines in one arena, packed keys beside them: 32 bytes an entry
-    ** beyond its text, in memory that grows without copying. */
-    BigBuffer arena, entryBytes;
-    std::vector<std::string> malformed;
-    std::string headword, translation;
+    /* A dictd index is read in parts side by side, each into its own arena;
+    ** the parts follow the input's order, and so do their entries. */
+    unsigned threads = opt.threads;
+    if (threads == 0 && format == InputFormat::Dictd) {
+        struct stat st;
+        uint64_t megabytes = stat(DictdIndexPath(opt.input).c_str(), &st) == 0 ? uint64_t(st.st_size) >> 20 : 0;
+        threads = std::min(8u, std::thread::hardware_concurrency());
+        threads = unsigned(std::max<uint64_t>(1, std::min<uint64_t>(threads, megabytes + 1)));
+    }
+    threads = std::max(1u, threads);
+    const size_t partCount = format == InputFormat::Dictd ? threads : 1;
+    std::vector<std::unique_ptr<Part>> parts;
+    for (size_t i = 0; i < partCount; i++) {
+        parts.push_back(std::unique_ptr<Part>(new Part));
+        if (!parts.back()->conv.Open(opt.inputCharset, opt.outputCharset, err))
+            return false;
+    }
 
-    auto bad = [&](const std::string &where, const std::string &why) {
-        rep.malformed++;
-        if (malformed.size() < kMessagesShown)
-            malformed.push_back(where + ": " + why);
-    };
-    auto sink = [&](RawEntry &e) {
-        rep.entriesRead++;
-        if (opt.reverse) {
-            std::swap(e.headword, e.translation);
-            if (e.headword.empty()) {
-                bad(e.Where(), "empty headword");
+    std::vector<EntrySink> sinks;
+    std::vector<MalformedSink> bads;
+    for (size_t i = 0; i < partCount; i++) {
+        Part &part = *parts[i];
+        bads.push_back([&part](const std::string &where, const std::string &why) {
+            part.malformed++;
+            if (part.messages.size() < kMessagesShown)
+                part.messages.push_back(where + ": " + why);
+        });
+        sinks.push_back([&, i](RawEntry &e) {
+            Part &part = *parts[i];
+            const MalformedSink &bad = bads[i];
+            part.entriesRead++;
+            if (opt.reverse) {
+                std::swap(e.headword, e.translation);
+                if (e.headword.empty()) {
+                    bad(e.Where(), "empty headword");
+                    return true;
+                }
+            }
+            std::string &headword = part.headword, &translation = part.translation;
+            uint64_t lost = 0;
+            if (!part.conv.Convert(e.headword, &headword, &lost) ||
+                !part.conv.Convert(e.translation, &translation, &lost)) {
+                bad(e.Where(), "not valid " + opt.inputCharset + " text");
                 return true;
             }
-        }
-        uint64_t lost = 0;
-        if (!conv.Convert(e.headword, &headword, &lost) || !conv.Convert(e.translation, &translation, &lost)) {
-            bad(e.Where(), "not valid " + opt.inputCharset + " text");
+            if (lost > 0) {
+                part.unrepresentable += lost;
+                part.entriesChanged++;
+            }
+            if (headword.size() + 1 + translation.size() > kLineMax) {
+                part.truncated++;
+                Cut(&headword, kHeadwordMax, utf8);
+                Cut(&translation, kLineMax - 1 - headword.size(), utf8);
+            }
+            /* The key ends at the tab that follows the headword, or earlier
+            ** at a NUL, tab or newline byte: the headword alone gives the
+            ** same. */
+            ihash_key key{};
+            ihash_fast_gethash(&table, &fast, &key, headword.c_str());
+            Entry entry = MakeEntry(key, uint64_t(i) << kPartShift | part.arena.size(),
+                                    headword.size() + 1 + translation.size());
+            part.entries.append(&entry, sizeof entry);
+            part.arena.append(headword.data(), headword.size());
+            part.arena.append("\t", 1);
+            part.arena.append(translation.data(), translation.size());
             return true;
-        }
-        if (lost > 0) {
-            rep.unrepresentable += lost;
-            rep.entriesChanged++;
-        }
-        if (headword.size() + 1 + translation.size() > kLineMax) {
-            rep.truncated++;
-            Cut(&headword, kHeadwordMax, utf8);
-            Cut(&translation, kLineMax - 1 - headword.size(), utf8);
-        }
-        /* The key ends at the tab that follows the headword, or earlier at
-        ** a NUL, tab or newline byte: the headword alone gives the same. */
-        ihash_key key{};
-        ihash_fast_gethash(&table, &fast, &key, headword.c_str());
-        Entry entry = MakeEntry(key, arena.size(), headword.size() + 1 + translation.size());
-        entryBytes.append(&entry, sizeof entry);
-        arena.append(headword.data(), headword.size());
-        arena.append("\t", 1);
-        arena.append(translation.data(), translation.size());
-        return true;
-    };
+        });
+    }
 
-    InputFormat format = opt.format == InputFormat::Guess ? GuessFormat(opt.input) : opt.format;
     bool read = false;
     switch (format) {
-    case InputFormat::Dictd:
-        read = ReadDictd(opt.input, sink, bad, &rep.skipped, err);
+    case InputFormat::Dictd: {
+        std::vector<uint64_t> skipped;
+        read = ReadDictdInParts(opt.input, sinks, bads, &skipped, err);
+        for (uint64_t n : skipped)
+            rep.skipped += n;
         break;
+    }
     case InputFormat::Ding:
-        read = ReadDingFile(opt.input, sink, bad, err);
+        read = ReadDingFile(opt.input, sinks[0], bads[0], err);
         break;
     default:
-        read = ReadTabFile(opt.input, sink, bad, err);
+        read = ReadTabFile(opt.input, sinks[0], bads[0], err);
         break;
     }
     if (!read)
         return false;
+    std::vector<std::string> malformed;
+    BigBuffer entryBytes;
+    for (const std::unique_ptr<Part> &part : parts) {
+        rep.entriesRead += part->entriesRead;
+        rep.malformed += part->malformed;
+        rep.unrepresentable += part->unrepresentable;
+        rep.entriesChanged += part->entriesChanged;
+        rep.truncated += part->truncated;
+        for (const std::string &m : part->messages)
+            if (malformed.size() < kMessagesShown)
+                malformed.push_back(m);
+        if (parts.size() == 1)
+            entryBytes.swap(part->entries);
+        else
+            entryBytes.append(part->entries.data(), part->entries.size());
+    }
     rep.messages.insert(rep.messages.end(), malformed.begin(), malformed.end());
     if (rep.malformed > malformed.size())
         rep.messages.push_back("... and " + std::to_string(rep.malformed - malformed.size()) + " more");
@@ -279,7 +336,7 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
         const Entry &e = entries[i];
         char src[48];
         size_t srcLen = FormatSourceLine(e, offset, src);
-        txtOut.Put(arena.data() + e.at, e.len);
+        txtOut.Put(parts[e.at >> kPartShift]->arena.data() + (e.at & kInPart), e.len);
         txtOut.Put('\n');
         if (!txtOut.ok())
             return writeFailed(".txt");

@@ -128,10 +128,8 @@ bool CharsetConverter::Open(const std::string &from, const std::string &to, std:
     // Options of the user's own ("//IGNORE") are left to iconv.
     const char *locale = std::setlocale(LC_CTYPE, nullptr);
     bool plainLocale = locale != nullptr && (std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0);
-    if (plainLocale && to.find('/') == std::string::npos) {
+    if (plainLocale && to.find('/') == std::string::npos)
         byPieces_ = true;
-        bmp_.resize(0x10000);
-    }
     onePass_ = byPieces_ && asciiAsIs_ && source_ != Source::Iconv;
     return true;
 }
@@ -367,6 +365,8 @@ bool CharsetConverter::EncodeByPieces(std::string *out, uint64_t *unrepresentabl
 const CharsetConverter::Piece &CharsetConverter::PieceOf(uint32_t cp)
 {
     Piece *p;
+    if (cp < 0x10000 && bmp_.empty())
+        bmp_.resize(0x10000);
     if (cp < bmp_.size())
         p = &bmp_[cp];
     else

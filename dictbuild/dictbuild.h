@@ -38,6 +38,8 @@ struct BuildOptions {
     bool reverse = false;     /* swap headword and translation */
     bool quiet = false;       /* no summary, warnings only */
     uint64_t maxOffset = UINT32_MAX;  /* the largest byte offset a line may start at */
+    unsigned threads = 0;     /* parts of a dictd index read side by side; 0: one a megabyte of the
+                                 index, as many as there are cores, up to 8 */
 };
 
 /* What a run met, for the summary and the tests. */
@@ -86,6 +88,17 @@ bool ReadDingFile(const std::string &path, const EntrySink &sink, const Malforme
 ** Header entries ("00-database-..." and "00database...") go to skipped. */
 bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSink &bad,
                uint64_t *skipped, std::string *err);
+
+/* The .index file of a dictd dictionary named as ReadDictd takes it. */
+std::string DictdIndexPath(const std::string &path);
+
+/* ReadDictd with the index cut into sinks.size() runs of whole lines, each
+** read on a thread of its own with its own sink and bad (which therefore
+** need no locks); the runs follow the index in the order of the vectors.
+** skipped receives each run's count of header entries. An exception thrown
+** by a sink is passed on once every thread has stopped. */
+bool ReadDictdInParts(const std::string &path, const std::vector<EntrySink> &sinks,
+                      const std::vector<MalformedSink> &bads, std::vector<uint64_t> *skipped, std::string *err);
 
 /* Inflates a dictzip file (gzip with a table of chunks that inflate alone)
 ** into *out, several chunks at a time. false, with out emptied, for plain

@@ -2,13 +2,14 @@
 #include "big_buffer.h"
 #include "lines.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-#include <atomic>
+#include <exception>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -190,6 +191,30 @@ inline unsigned Le16(const unsigned char *p)
 inline uint32_t Le32(const unsigned char *p)
 {
     return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16;
+}
+
+/* The whole file at path, read into *out. */
+bool ReadWhole(const std::string &path, const char *what, BigBuffer *out, std::string *err)
+{
+    FilePtr fp(std::fopen(path.c_str(), "r"));
+    if (!fp) {
+        *err = std::string("cannot open ") + what + " " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const size_t kStep = size_t(1) << 20;
+    errno = 0;
+    for (;;) {
+        char *at = out->extend(kStep);
+        size_t got = std::fread(at, 1, kStep, fp.get());
+        out->shrink(out->size() - (kStep - got));
+        if (got < kStep)
+            break;
+    }
+    if (std::ferror(fp.get())) {
+        *err = std::string("cannot read ") + what + " " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -438,8 +463,7 @@ std::string FlattenDictdBody(std::string *headword, const std::string &body)
     return out;
 }
 
-bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSink &bad,
-               uint64_t *skipped, std::string *err)
+std::string DictdIndexPath(const std::string &path)
 {
     std::string base = path;
     for (const char *suffix : {".index", ".dict.dz", ".dict"})
@@ -447,7 +471,25 @@ bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSi
             base.resize(base.size() - std::strlen(suffix));
             break;
         }
-    const std::string indexPath = base + ".index";
+    return base + ".index";
+}
+
+bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSink &bad,
+               uint64_t *skipped, std::string *err)
+{
+    std::vector<uint64_t> skippedInParts;
+    bool ok = ReadDictdInParts(path, {sink}, {bad}, &skippedInParts, err);
+    *skipped += skippedInParts.empty() ? 0 : skippedInParts[0];
+    return ok;
+}
+
+bool ReadDictdInParts(const std::string &path, const std::vector<EntrySink> &sinks,
+                      const std::vector<MalformedSink> &bads, std::vector<uint64_t> *skipped, std::string *err)
+{
+    const size_t parts = sinks.size();
+    skipped->assign(parts, 0);
+    const std::string indexPath = DictdIndexPath(path);
+    const std::string base = indexPath.substr(0, indexPath.size() - 6);
     std::string dictPath = base + ".dict";
     if (!IsRegularFile(dictPath))
         dictPath = base + ".dict.dz";
@@ -477,53 +519,122 @@ bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSi
         return false;
     }
 
-    RawEntry e;
-    e.file = &indexPath;
-    return ForEachLine(
-        indexPath, "dictd index",
-        [&](const std::string &line, uint64_t lineNo) {
-            if (line.empty())
-                return true;
-            // The fields up to the fifth tab: headword, offset, length and
-            // the headword's own spelling.
-            const char *field[5];
-            size_t fieldLen[5], fields = 0;
-            for (const char *p = line.data(), *end = p + line.size();; ) {
-                const char *tab = static_cast<const char *>(std::memchr(p, '\t', size_t(end - p)));
-                field[fields] = p;
-                fieldLen[fields] = size_t((tab != nullptr ? tab : end) - p);
-                fields++;
-                if (tab == nullptr || fields == 5)
-                    break;
-                p = tab + 1;
+    BigBuffer index;
+    if (!ReadWhole(indexPath, "dictd index", &index, err))
+        return false;
+
+    /* One line of the index, as ForEachLine would give it. */
+    auto entry = [&](RawEntry &e, const std::string &line, uint64_t lineNo, size_t part) {
+        const MalformedSink &bad = bads[part];
+        if (line.empty())
+            return true;
+        // The fields up to the fifth tab: headword, offset, length and
+        // the headword's own spelling.
+        const char *field[5];
+        size_t fieldLen[5], fields = 0;
+        for (const char *p = line.data(), *end = p + line.size();;) {
+            const char *tab = static_cast<const char *>(std::memchr(p, '\t', size_t(end - p)));
+            field[fields] = p;
+            fieldLen[fields] = size_t((tab != nullptr ? tab : end) - p);
+            fields++;
+            if (tab == nullptr || fields == 5)
+                break;
+            p = tab + 1;
+        }
+        uint64_t offset = 0, length = 0;
+        if (fields < 3 || !DecodeDictdNumber(field[1], fieldLen[1], &offset) ||
+            !DecodeDictdNumber(field[2], fieldLen[2], &length)) {
+            bad(Where(indexPath, lineNo), "not \"headword<TAB>offset<TAB>length\"");
+            return true;
+        }
+        /* A fourth field, where present, keeps the headword's own spelling. */
+        int h = fields > 3 && fieldLen[3] > 0 ? 3 : 0;
+        AssignTrimmed(&e.headword, field[h], field[h] + fieldLen[h]);
+        const std::string &headword = e.headword;
+        if (headword.compare(0, 10, "00database") == 0 || headword.compare(0, 11, "00-database") == 0) {
+            (*skipped)[part]++;
+            return true;
+        }
+        if (offset > data.size() || length > data.size() - offset) {
+            bad(Where(indexPath, lineNo), "entry lies outside " + dictPath);
+            return true;
+        }
+        if (headword.empty()) {
+            bad(Where(indexPath, lineNo), "empty headword");
+            return true;
+        }
+        e.line = lineNo;
+        FlattenBody(&e.headword, data.data() + offset, size_t(length), &e.translation);
+        return sinks[part](e);
+    };
+
+    /* The runs: about equal shares of the bytes, cut after a newline, and
+    ** the number of the line each starts with. */
+    const char *const text = index.data(), *const textEnd = text + index.size();
+    std::vector<const char *> cut(parts + 1, textEnd);
+    std::vector<uint64_t> firstLine(parts + 1, 1);
+    cut[0] = text;
+    for (size_t i = 1; i < parts; i++) {
+        const char *at = text + index.size() / parts * i;
+        if (at < cut[i - 1])
+            at = cut[i - 1];
+        const void *nl = at < textEnd ? std::memchr(at, '\n', size_t(textEnd - at)) : nullptr;
+        cut[i] = nl != nullptr ? static_cast<const char *>(nl) + 1 : textEnd;
+        uint64_t lines = 0;
+        for (const char *p = cut[i - 1]; p < cut[i]; lines++) {
+            const void *next = std::memchr(p, '\n', size_t(cut[i] - p));
+            if (next == nullptr)
+                break;
+            p = static_cast<const char *>(next) + 1;
+        }
+        firstLine[i] = firstLine[i - 1] + lines;
+    }
+
+    auto run = [&](size_t part) {
+        RawEntry e;  // reused: its strings keep their room from line to line
+        e.file = &indexPath;
+        std::string line;
+        uint64_t lineNo = firstLine[part];
+        for (const char *p = cut[part], *end = cut[part + 1]; p < end; lineNo++) {
+            const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+            const char *start = p;
+            size_t len = size_t((nl != nullptr ? nl : end) - p);
+            p = nl != nullptr ? nl + 1 : end;
+            while (len > 0 && start[len - 1] == '\r')
+                len--;
+            if (lineNo == 1 && len >= 3 && std::memcmp(start, "\xEF\xBB\xBF", 3) == 0) {
+                start += 3;  // a UTF-8 byte order mark is no part of the first headword
+                len -= 3;
             }
-            uint64_t offset = 0, length = 0;
-            if (fields < 3 || !DecodeDictdNumber(field[1], fieldLen[1], &offset) ||
-                !DecodeDictdNumber(field[2], fieldLen[2], &length)) {
-                bad(Where(indexPath, lineNo), "not \"headword<TAB>offset<TAB>length\"");
-                return true;
-            }
-            /* A fourth field, where present, keeps the headword's own spelling. */
-            int h = fields > 3 && fieldLen[3] > 0 ? 3 : 0;
-            AssignTrimmed(&e.headword, field[h], field[h] + fieldLen[h]);
-            const std::string &headword = e.headword;
-            if (headword.compare(0, 10, "00database") == 0 || headword.compare(0, 11, "00-database") == 0) {
-                ++*skipped;
-                return true;
-            }
-            if (offset > data.size() || length > data.size() - offset) {
-                bad(Where(indexPath, lineNo), "entry lies outside " + dictPath);
-                return true;
-            }
-            if (headword.empty()) {
-                bad(Where(indexPath, lineNo), "empty headword");
-                return true;
-            }
-            e.line = lineNo;
-            FlattenBody(&e.headword, data.data() + offset, size_t(length), &e.translation);
-            return sink(e);
-        },
-        err);
+            line.assign(start, len);
+            if (!entry(e, line, lineNo, part))
+                break;
+        }
+    };
+    std::vector<std::exception_ptr> thrown(parts);
+    auto guarded = [&](size_t part) {
+        try {
+            run(part);
+        } catch (...) {
+            thrown[part] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (size_t i = 1; i < parts; i++)
+            pool.emplace_back(guarded, i);
+    } catch (const std::system_error &) {
+        // No more threads: the rest are read here, in order.
+    }
+    guarded(0);
+    for (size_t i = pool.size() + 1; i < parts; i++)
+        guarded(i);
+    for (std::thread &t : pool)
+        t.join();
+    for (std::exception_ptr &x : thrown)
+        if (x)
+            std::rethrow_exception(x);
+    return true;
 }
 
 InputFormat GuessFormat(const std::string &path)

@@ -240,4 +240,56 @@ TEST(DictdFormat, DictzipChunksInflateToTheWholeBody)
     EXPECT_FALSE(InflateDictzip(dir / "p.dict.dz", &text));
 }
 
+// The index read in parts on several threads gives what one thread gives:
+// the same text and index, the same counts, the same first messages.
+TEST(DictdFormat, PartsReadSideBySideAgreeWithOneRead)
+{
+    TempDir dir;
+    DictdFixture f;
+    f.Add("00databaseinfo", "00-database-info\nparts\n");
+    for (int i = 0; i < 60; i++) {
+        std::string w = std::string(1, char('a' + i % 5)) + std::string(1, char('a' + i % 3));  // many equal keys
+        f.Add(w, w + " <" + std::to_string(i) + ">\nslovo " + std::to_string(i) + "\xE2\x80\x9E\n");
+        if (i % 7 == 3)
+            f.index += "broken\tA\n";
+        if (i % 11 == 5)
+            f.index += "far\tZZZZ\tB\n";
+        if (i % 13 == 8)
+            f.Add("bad", "bad\n\xC3(\n");
+    }
+    f.index = "\xEF\xBB\xBF" + f.index + "last\tA\tB";  // a mark before the first line, no newline after the last
+    WriteFile(dir / "p.index", f.index);
+    WriteFile(dir / "p.dict", f.body);
+
+    auto build = [&](unsigned threads, BuildReport *report) {
+        BuildOptions opt;
+        opt.input = dir / "p.index";
+        opt.table = LangTable("en-iso8859-1");
+        opt.base = dir / "out";
+        opt.outputCharset = "ISO-8859-1";
+        opt.keepGoing = true;
+        opt.threads = threads;
+        std::string err;
+        EXPECT_TRUE(DictBuildRun(opt, report, &err)) << err;
+        return ReadFile(dir / "out.txt") + ReadFile(dir / "out.ind");
+    };
+    BuildReport one;
+    std::string expected = build(1, &one);
+    EXPECT_EQ(one.entriesWritten, 61u);
+    EXPECT_EQ(one.skipped, 1u);
+    EXPECT_GT(one.malformed, 10u);
+    EXPECT_EQ(one.unrepresentable, 60u);
+    for (unsigned threads : {2u, 3u, 7u, 100u}) {
+        SCOPED_TRACE(threads);
+        BuildReport report;
+        EXPECT_EQ(build(threads, &report), expected);
+        EXPECT_EQ(report.messages, one.messages);
+        EXPECT_EQ(report.entriesRead, one.entriesRead);
+        EXPECT_EQ(report.malformed, one.malformed);
+        EXPECT_EQ(report.skipped, one.skipped);
+        EXPECT_EQ(report.unrepresentable, one.unrepresentable);
+        EXPECT_EQ(report.entriesChanged, one.entriesChanged);
+    }
+}
+
 }  // namespace
