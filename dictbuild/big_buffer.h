@@ -72,10 +72,22 @@ private:
             throw std::bad_alloc();
         size_t cap = capacity_ * 2 > need ? capacity_ * 2 : need;
         cap = (cap + kStep - 1) / kStep * kStep;
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer does not see mremap free the old range, and takes
+        // its next owner for a racing thread: move by hand.
+        void *p = mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        if (data_ != nullptr) {
+            std::memcpy(p, data_, size_);
+            munmap(data_, capacity_);
+        }
+#else
         void *p = data_ == nullptr ? mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
                                    : mremap(data_, capacity_, cap, MREMAP_MAYMOVE);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
+#endif
         madvise(p, cap, MADV_HUGEPAGE);
         data_ = static_cast<char *>(p);
         capacity_ = cap;
