@@ -1,11 +1,71 @@
 #include "QuilloGrid.h"
 
 #include <wx/dcclient.h>
+#include <wx/dcgraph.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
-int QuilloGrid::FittingRowHeight(int row, wxDC &dc)
+namespace {
+
+// Measures text as the grid window's own context does, but each text in
+// each font once: wrapping a cell measures it word by word, and the words
+// of a dictionary repeat from row to row.
+class RememberingExtents : public wxGCDCImpl {
+public:
+    RememberingExtents(wxDC *owner, const wxWindowDC &dc) : wxGCDCImpl(owner, dc) {}
+
+    // Every cell sets its font before it is measured: making the context's
+    // font again for the same font is what costs.
+    void SetFont(const wxFont &font) override
+    {
+        if (font.IsSameAs(m_font))
+            return;
+        wxGCDCImpl::SetFont(font);
+        fontKey_ = font.IsOk() ? font.GetNativeFontInfoDesc() + '\n' : wxString();
+    }
+
+    void DoGetTextExtent(const wxString &text, wxCoord *x, wxCoord *y, wxCoord *descent,
+                         wxCoord *leading, const wxFont *font) const override
+    {
+        if (font != nullptr) {
+            wxGCDCImpl::DoGetTextExtent(text, x, y, descent, leading, font);
+            return;
+        }
+        const wxString key = fontKey_ + text;
+        auto at = known_.find(key);
+        if (at == known_.end()) {
+            Extent e;
+            wxGCDCImpl::DoGetTextExtent(text, &e.x, &e.y, &e.descent, &e.leading, nullptr);
+            at = known_.emplace(key, e).first;
+        }
+        if (x)
+            *x = at->second.x;
+        if (y)
+            *y = at->second.y;
+        if (descent)
+            *descent = at->second.descent;
+        if (leading)
+            *leading = at->second.leading;
+    }
+
+private:
+    struct Extent {
+        wxCoord x = 0, y = 0, descent = 0, leading = 0;
+    };
+    wxString fontKey_;
+    mutable std::unordered_map<wxString, Extent> known_;
+};
+
+class MeasuringDC : public wxDC {
+public:
+    explicit MeasuringDC(const wxWindowDC &dc) : wxDC(new RememberingExtents(this, dc)) {}
+};
+
+}  // namespace
+
+int QuilloGrid::FittingRowHeight(int row, wxDC &dc, wxDC &labelDC)
 {
     int best = 0;
     for (int col = 0; col < GetNumberCols(); ++col) {
@@ -21,8 +81,7 @@ int QuilloGrid::FittingRowHeight(int row, wxDC &dc)
     }
     // The row's label counts too, though this grid hides it.
     wxCoord w = 0, h = 0;
-    dc.SetFont(GetLabelFont());
-    dc.GetMultiLineTextExtent(GetRowLabelValue(row), &w, &h);
+    labelDC.GetMultiLineTextExtent(GetRowLabelValue(row), &w, &h);
     best = std::max(best, int(h));
     return best == 0 ? GetDefaultRowSize() : best + 6;
 }
@@ -38,10 +97,15 @@ void QuilloGrid::AutoSizeRowBand(int from, int to)
 
     // Measure first: a hidden row is left as it is (-1).
     std::vector<int> fit(size_t(to - from), -1);
-    wxClientDC dc(GetGridWindow());
+    // Cells and labels are measured on contexts of their own, so that
+    // neither changes font from row to row.
+    wxClientDC window(GetGridWindow());
+    MeasuringDC dc(window);
+    wxClientDC labelDC(GetGridWindow());
+    labelDC.SetFont(GetLabelFont());
     for (int row = from; row < to; ++row)
         if (GetRowHeight(row) != 0)
-            fit[size_t(row - from)] = FittingRowHeight(row, dc);
+            fit[size_t(row - from)] = FittingRowHeight(row, dc, labelDC);
 
     if (m_rowHeights.IsEmpty())
         InitRowHeights();

@@ -23,8 +23,9 @@ public:
     using wxGrid::GetRowMinimalHeight;
 
 private:
-    // The height AutoSizeRow would give row.
-    int FittingRowHeight(int row, wxDC &dc);
+    // The height AutoSizeRow would give row, its cells measured on dc and
+    // its label on labelDC, which holds the label font.
+    int FittingRowHeight(int row, wxDC &dc, wxDC &labelDC);
 };
 
 #endif
