@@ -128,11 +128,11 @@ bool MappedCopy(char *to, const char *from, size_t n)
 }
 
 /* Source-index bytes read at a time. */
-const size_t kSourceBlock = size_t(1) << 16;
+const size_t kSourceBlock = size_t(1) << 20;
 /* Bytes of the input dictionary read at a time while its lines come in order. */
-const size_t kWindow = size_t(1) << 18;
+const size_t kWindow = size_t(1) << 20;
 /* Output buffer of each file written. */
-const size_t kOutputBuffer = size_t(1) << 16;
+const size_t kOutputBuffer = size_t(1) << 20;
 /* Source lines looked at ahead of the one copied, so that the mapped lines
 ** they name are on their way into the cache when their turn comes. */
 const size_t kLookAhead = 32;

@@ -167,18 +167,33 @@ TEST_F(StripperCore, CopyModeNumbersLinesOfTheWrittenText)
     }
 }
 
+// Lines longer than any buffer the loop reads through: a source line and a
+// dictionary line of 3 MB, taken out of order and in order.
 TEST_F(StripperCore, LongDictionaryLinesAreCopiedWhole)
 {
-    std::string longLine = "long\t" + std::string(5000, 'y') + "\n";
-    std::string text = "a\tb\n" + longLine + "c\td\n";
-    std::string sind = Ref(Key(1, 0, 0, 0), 4) + Ref(Key(2, 0, 0, 0), 0) + Ref(Key(3, 0, 0, 0), 4 + longLine.size());
-    std::string err;
-    ASSERT_EQ(RunCopy(sind, text, &err), STRIPPER_OK) << err;
-    EXPECT_EQ(ReadFile(dir / "out.txt"), longLine + "a\tb\n" + "c\td\n");
-    EXPECT_EQ(ParseInd(ReadFile(dir / "out.ind")),
-              (std::vector<IndexEntry>{{Hash(1, 0, 0, 0), 0, 0},
-                                  {Hash(2, 0, 0, 0), uint32_t(longLine.size()), 1},
-                                  {Hash(3, 0, 0, 0), uint32_t(longLine.size() + 4), 2}}));
+    const std::string longLine = "long\t" + std::string(3 << 20, 'y') + "\n";
+    const std::string text = "a\tb\n" + longLine + "c\td\n";
+    const uint32_t a = 0, lng = 4, c = uint32_t(4 + longLine.size());
+    // The first source line is as long as the dictionary line: its offset is
+    // followed by 3 MB of spaces.
+    const std::string longRef = Key(1, 0, 0, 0) + "\t" + std::to_string(lng) + std::string(3 << 20, ' ') + "\n";
+    const struct {
+        const char *name;
+        std::string sind, text;
+    } cases[] = {
+        {"out of order", longRef + Ref(Key(2, 0, 0, 0), a) + Ref(Key(3, 0, 0, 0), c), longLine + "a\tb\n" + "c\td\n"},
+        {"in order", Ref(Key(2, 0, 0, 0), a) + longRef + Ref(Key(3, 0, 0, 0), c), text},
+    };
+    for (const auto &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        std::string err;
+        ASSERT_EQ(RunCopy(cs.sind, text, &err), STRIPPER_OK) << err;
+        const std::string out = ReadFile(dir / "out.txt");
+        EXPECT_TRUE(out == cs.text);
+        std::vector<IndexEntry> entries = ParseInd(ReadFile(dir / "out.ind"));
+        ASSERT_EQ(entries.size(), 3u);
+        ExpectEntriesPointIntoText(entries, out);
+    }
 }
 
 struct FailCase {
