@@ -26,7 +26,7 @@ const size_t kHeadwordMax = 500;
 const size_t kMessagesShown = 10;
 
 /* What one part of the input became. */
-struct Part {
+struct Slice {
     CharsetConverter conv;
     BigBuffer arena, entries;        /* the lines; their Entry records */
     std::string headword, translation;
@@ -191,9 +191,9 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
     }
     threads = std::max(1u, threads);
     const size_t partCount = format == InputFormat::Dictd ? threads : 1;
-    std::vector<std::unique_ptr<Part>> parts;
+    std::vector<std::unique_ptr<Slice>> parts;
     for (size_t i = 0; i < partCount; i++) {
-        parts.push_back(std::unique_ptr<Part>(new Part));
+        parts.push_back(std::unique_ptr<Slice>(new Slice));
         if (!parts.back()->conv.Open(opt.inputCharset, opt.outputCharset, err))
             return false;
     }
@@ -201,14 +201,14 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
     std::vector<EntrySink> sinks;
     std::vector<MalformedSink> bads;
     for (size_t i = 0; i < partCount; i++) {
-        Part &part = *parts[i];
+        Slice &part = *parts[i];
         bads.push_back([&part](const std::string &where, const std::string &why) {
             part.malformed++;
             if (part.messages.size() < kMessagesShown)
                 part.messages.push_back(where + ": " + why);
         });
         sinks.push_back([&, i](RawEntry &e) {
-            Part &part = *parts[i];
+            Slice &part = *parts[i];
             const MalformedSink &bad = bads[i];
             part.entriesRead++;
             if (opt.reverse) {
@@ -269,7 +269,7 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
         return false;
     std::vector<std::string> malformed;
     BigBuffer entryBytes;
-    for (const std::unique_ptr<Part> &part : parts) {
+    for (const std::unique_ptr<Slice> &part : parts) {
         rep.entriesRead += part->entriesRead;
         rep.malformed += part->malformed;
         rep.unrepresentable += part->unrepresentable;
