@@ -301,10 +301,16 @@ TEST_F(PanelWindowTest, BandSizingMatchesTheGridsRowByRowAutoSize)
     PumpEvents(20);
     ASSERT_EQ(other->grid->GetColSize(1), panel->grid->GetColSize(1));
 
+    // The last bands come again after the translations' column narrowed and
+    // widened: what a row measured before no longer holds.
+    const int width = panel->grid->GetColSize(1);
     const struct {
-        int from, to;
-    } bands[] = {{3, 63}, {40, 100}, {-10, 10}, {90, 150}, {0, 100}};
+        int from, to, width;
+    } bands[] = {{3, 63, width}, {40, 100, width}, {-10, 10, width}, {90, 150, width},
+                 {0, 100, width}, {0, 100, width / 2}, {0, 100, width * 2}};
     for (const auto &band : bands) {
+        panel->grid->SetColSize(1, band.width);
+        other->grid->SetColSize(1, band.width);
         other->grid->BeginBatch();
         for (int r = std::max(band.from, 0); r < std::min(band.to, 100); ++r)
             other->grid->AutoSizeRow(r, true);
@@ -319,9 +325,11 @@ TEST_F(PanelWindowTest, BandSizingMatchesTheGridsRowByRowAutoSize)
             ASSERT_EQ(panel->grid->CellToRect(r, 0), other->grid->CellToRect(r, 0));
         }
         EXPECT_EQ(panel->grid->GetVirtualSize(), other->grid->GetVirtualSize());
+        // Both kinds of row were met: wrapped rows grow, one-line rows shrink.
+        if (&band == &bands[0]) {
+            EXPECT_GT(panel->grid->GetRowSize(3), 40);
+            EXPECT_LT(panel->grid->GetRowSize(4), 40);
+        }
     }
-    // Both kinds of row were met: wrapped rows grow, one-line rows shrink.
-    EXPECT_GT(panel->grid->GetRowSize(3), 40);
-    EXPECT_LT(panel->grid->GetRowSize(4), 40);
     otherFrame->Destroy();
 }

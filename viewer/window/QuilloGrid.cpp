@@ -4,6 +4,7 @@
 #include <wx/dcgraph.h>
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -95,17 +96,40 @@ void QuilloGrid::AutoSizeRowBand(int from, int to)
     HideCellEditControl();
     SaveEditControlValue();
 
-    // Measure first: a hidden row is left as it is (-1).
+    // Measure first: a hidden row is left as it is (-1). A row measured
+    // before with the same texts, column widths and default height keeps
+    // what it measured then; bands overlap as a word is typed.
     std::vector<int> fit(size_t(to - from), -1);
+    size_t layout = std::hash<int>()(GetDefaultRowSize());
+    for (int col = 0; col < GetNumberCols(); ++col)
+        layout = layout * 1000003 ^ std::hash<int>()(GetColSize(col));
+    if (fits_.size() > kFitsKept)
+        fits_.clear();
     // Cells and labels are measured on contexts of their own, so that
-    // neither changes font from row to row.
-    wxClientDC window(GetGridWindow());
-    MeasuringDC dc(window);
-    wxClientDC labelDC(GetGridWindow());
-    labelDC.SetFont(GetLabelFont());
-    for (int row = from; row < to; ++row)
-        if (GetRowHeight(row) != 0)
-            fit[size_t(row - from)] = FittingRowHeight(row, dc, labelDC);
+    // neither changes font from row to row; made when first needed.
+    std::unique_ptr<wxClientDC> window, labelDC;
+    std::unique_ptr<MeasuringDC> dc;
+    for (int row = from; row < to; ++row) {
+        if (GetRowHeight(row) == 0)
+            continue;
+        size_t key = layout * 1000003 ^ std::hash<wxString>()(GetRowLabelValue(row));
+        for (int col = 0; col < GetNumberCols(); ++col)
+            key = key * 1000003 ^ std::hash<wxString>()(GetCellValue(row, col));
+        auto known = fits_.find(row);
+        if (known != fits_.end() && known->second.key == key) {
+            fit[size_t(row - from)] = known->second.height;
+            continue;
+        }
+        if (!dc) {
+            window.reset(new wxClientDC(GetGridWindow()));
+            dc.reset(new MeasuringDC(*window));
+            labelDC.reset(new wxClientDC(GetGridWindow()));
+            labelDC->SetFont(GetLabelFont());
+        }
+        int height = FittingRowHeight(row, *dc, *labelDC);
+        fits_[row] = Fit{key, height};
+        fit[size_t(row - from)] = height;
+    }
 
     if (m_rowHeights.IsEmpty())
         InitRowHeights();

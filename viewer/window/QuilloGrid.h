@@ -9,6 +9,8 @@
 
 #include <wx/grid.h>
 
+#include <unordered_map>
+
 class QuilloGrid : public wxGrid {
 public:
     using wxGrid::wxGrid;
@@ -23,9 +25,18 @@ public:
     using wxGrid::GetRowMinimalHeight;
 
 private:
+    // What a row measured, and a digest of what it was measured with.
+    struct Fit {
+        size_t key;
+        int height;
+    };
+    static const size_t kFitsKept = 4096;
+
     // The height AutoSizeRow would give row, its cells measured on dc and
     // its label on labelDC, which holds the label font.
     int FittingRowHeight(int row, wxDC &dc, wxDC &labelDC);
+
+    std::unordered_map<int, Fit> fits_;  // by row, forgotten when it grows past kFitsKept
 };
 
 #endif
