@@ -12,10 +12,18 @@ namespace {
 
 // Measures text as the grid window's own context does, but each text in
 // each font once: wrapping a cell measures it word by word, and the words
-// of a dictionary repeat from row to row.
+// of a dictionary repeat from row to row. What it measured is kept in known
+// under the font, the resolution and the text.
 class RememberingExtents : public wxGCDCImpl {
 public:
-    RememberingExtents(wxDC *owner, const wxWindowDC &dc) : wxGCDCImpl(owner, dc) {}
+    RememberingExtents(wxDC *owner, const wxWindowDC &dc, QuilloGrid::Extents &known)
+        : wxGCDCImpl(owner, dc), known_(known)
+    {
+        const wxSize ppi = dc.GetPPI();
+        screenKey_ << ppi.x << 'x' << ppi.y << '@' << dc.GetContentScaleFactor() << '\n';
+        if (known_.size() > kExtentsKept)
+            known_.clear();
+    }
 
     // Every cell sets its font before it is measured: making the context's
     // font again for the same font is what costs.
@@ -24,7 +32,7 @@ public:
         if (font.IsSameAs(m_font))
             return;
         wxGCDCImpl::SetFont(font);
-        fontKey_ = font.IsOk() ? font.GetNativeFontInfoDesc() + '\n' : wxString();
+        fontKey_ = screenKey_ + (font.IsOk() ? font.GetNativeFontInfoDesc() + '\n' : wxString());
     }
 
     void DoGetTextExtent(const wxString &text, wxCoord *x, wxCoord *y, wxCoord *descent,
@@ -37,7 +45,7 @@ public:
         const wxString key = fontKey_ + text;
         auto at = known_.find(key);
         if (at == known_.end()) {
-            Extent e;
+            QuilloGrid::Extent e;
             wxGCDCImpl::DoGetTextExtent(text, &e.x, &e.y, &e.descent, &e.leading, nullptr);
             at = known_.emplace(key, e).first;
         }
@@ -52,16 +60,15 @@ public:
     }
 
 private:
-    struct Extent {
-        wxCoord x = 0, y = 0, descent = 0, leading = 0;
-    };
+    static const size_t kExtentsKept = 16384;
+    wxString screenKey_;
     wxString fontKey_;
-    mutable std::unordered_map<wxString, Extent> known_;
+    QuilloGrid::Extents &known_;
 };
 
 class MeasuringDC : public wxDC {
 public:
-    explicit MeasuringDC(const wxWindowDC &dc) : wxDC(new RememberingExtents(this, dc)) {}
+    MeasuringDC(const wxWindowDC &dc, QuilloGrid::Extents &known) : wxDC(new RememberingExtents(this, dc, known)) {}
 };
 
 }  // namespace
@@ -122,7 +129,7 @@ void QuilloGrid::AutoSizeRowBand(int from, int to)
         }
         if (!dc) {
             window.reset(new wxClientDC(GetGridWindow()));
-            dc.reset(new MeasuringDC(*window));
+            dc.reset(new MeasuringDC(*window, extents_));
             labelDC.reset(new wxClientDC(GetGridWindow()));
             labelDC->SetFont(GetLabelFont());
         }

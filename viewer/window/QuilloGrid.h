@@ -24,6 +24,12 @@ public:
     // The minimal heights recorded, readable from outside.
     using wxGrid::GetRowMinimalHeight;
 
+    // Text extents measured while sizing rows, by font, resolution and text.
+    struct Extent {
+        wxCoord x = 0, y = 0, descent = 0, leading = 0;
+    };
+    using Extents = std::unordered_map<wxString, Extent>;
+
 private:
     // What a row measured, and a digest of what it was measured with.
     struct Fit {
@@ -37,6 +43,7 @@ private:
     int FittingRowHeight(int row, wxDC &dc, wxDC &labelDC);
 
     std::unordered_map<int, Fit> fits_;  // by row, forgotten when it grows past kFitsKept
+    Extents extents_;
 };
 
 #endif
