@@ -77,8 +77,9 @@ Entry MakeEntry(const ihash_key &key, uint64_t at, size_t len)
     return e;
 }
 
-/* The source index line of SourceIndexLine for e, written into buf (room
-** for 40 bytes); returns its length. */
+/* The source index line stripper reads for e and offset: e's first four
+** codes as three digits each, a tab, the offset and a newline. Written into
+** buf (room for 40 bytes); returns its length. */
 size_t FormatSourceLine(const Entry &e, uint64_t offset, char *buf)
 {
     char *p = buf;
@@ -150,14 +151,6 @@ void Cut(std::string *s, size_t max, bool utf8)
 }
 
 }  // namespace
-
-std::string SourceIndexLine(const ihash_key &key, uint64_t offset)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%03d%03d%03d%03d\t%llu\n", int(key.code[0]), int(key.code[1]),
-                  int(key.code[2]), int(key.code[3]), static_cast<unsigned long long>(offset));
-    return buf;
-}
 
 bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err)
 {

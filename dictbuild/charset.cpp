@@ -41,40 +41,50 @@ inline bool Cont(unsigned char c)
     return (c & 0xC0) == 0x80;
 }
 
-// Well-formed UTF-8 only (no overlong forms, surrogates or values past
-// U+10FFFF); false leaves the judgement to iconv.
+// The well-formed UTF-8 character at p (no overlong form, surrogate or
+// value past U+10FFFF) in *cp; its length, or 0 when it is none and iconv
+// must judge. p[0] is not ASCII; left bytes remain.
+size_t DecodeUtf8Char(const unsigned char *p, size_t left, uint32_t *cp)
+{
+    unsigned char c = p[0];
+    if (c >= 0xC2 && c < 0xE0) {
+        if (left < 2 || !Cont(p[1]))
+            return 0;
+        *cp = uint32_t(c & 0x1F) << 6 | (p[1] & 0x3F);
+        return 2;
+    }
+    if (c >= 0xE0 && c < 0xF0) {
+        if (left < 3 || !Cont(p[1]) || !Cont(p[2]) || (c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0))
+            return 0;
+        *cp = uint32_t(c & 0x0F) << 12 | uint32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+        return 3;
+    }
+    if (c >= 0xF0 && c < 0xF5) {
+        if (left < 4 || !Cont(p[1]) || !Cont(p[2]) || !Cont(p[3]) || (c == 0xF0 && p[1] < 0x90) ||
+            (c == 0xF4 && p[1] >= 0x90))
+            return 0;
+        *cp = uint32_t(c & 0x07) << 18 | uint32_t(p[1] & 0x3F) << 12 | uint32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+        return 4;
+    }
+    return 0;
+}
+
+// Well-formed UTF-8 only; false leaves the judgement to iconv.
 bool DecodeUtf8(const unsigned char *p, size_t len, std::vector<uint32_t> *chars)
 {
     chars->clear();
     const unsigned char *end = p + len;
     while (p < end) {
-        unsigned char c = *p;
-        if (c < 0x80) {
-            chars->push_back(c);
-            p++;
+        if (*p < 0x80) {
+            chars->push_back(*p++);
             continue;
         }
-        size_t left = size_t(end - p);
-        if (c >= 0xC2 && c < 0xE0) {
-            if (left < 2 || !Cont(p[1]))
-                return false;
-            chars->push_back(uint32_t(c & 0x1F) << 6 | (p[1] & 0x3F));
-            p += 2;
-        } else if (c >= 0xE0 && c < 0xF0) {
-            if (left < 3 || !Cont(p[1]) || !Cont(p[2]) || (c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0))
-                return false;
-            chars->push_back(uint32_t(c & 0x0F) << 12 | uint32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-            p += 3;
-        } else if (c >= 0xF0 && c < 0xF5) {
-            if (left < 4 || !Cont(p[1]) || !Cont(p[2]) || !Cont(p[3]) || (c == 0xF0 && p[1] < 0x90) ||
-                (c == 0xF4 && p[1] >= 0x90))
-                return false;
-            chars->push_back(uint32_t(c & 0x07) << 18 | uint32_t(p[1] & 0x3F) << 12 | uint32_t(p[2] & 0x3F) << 6 |
-                             (p[3] & 0x3F));
-            p += 4;
-        } else {
+        uint32_t cp;
+        size_t n = DecodeUtf8Char(p, size_t(end - p), &cp);
+        if (n == 0)
             return false;
-        }
+        chars->push_back(cp);
+        p += n;
     }
     return true;
 }
@@ -180,28 +190,10 @@ bool CharsetConverter::ConvertInOnePass(const char *in, size_t len, std::string 
             cp = c;
             p++;
         } else {
-            size_t left = size_t(end - p);
-            if (c >= 0xC2 && c < 0xE0) {
-                if (left < 2 || !Cont(p[1]))
-                    return false;
-                cp = uint32_t(c & 0x1F) << 6 | (p[1] & 0x3F);
-                p += 2;
-            } else if (c >= 0xE0 && c < 0xF0) {
-                if (left < 3 || !Cont(p[1]) || !Cont(p[2]) || (c == 0xE0 && p[1] < 0xA0) ||
-                    (c == 0xED && p[1] >= 0xA0))
-                    return false;
-                cp = uint32_t(c & 0x0F) << 12 | uint32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-                p += 3;
-            } else if (c >= 0xF0 && c < 0xF5) {
-                if (left < 4 || !Cont(p[1]) || !Cont(p[2]) || !Cont(p[3]) || (c == 0xF0 && p[1] < 0x90) ||
-                    (c == 0xF4 && p[1] >= 0x90))
-                    return false;
-                cp = uint32_t(c & 0x07) << 18 | uint32_t(p[1] & 0x3F) << 12 | uint32_t(p[2] & 0x3F) << 6 |
-                     (p[3] & 0x3F);
-                p += 4;
-            } else {
+            size_t n = DecodeUtf8Char(p, size_t(end - p), &cp);
+            if (n == 0)
                 return false;
-            }
+            p += n;
         }
         if (IsControl(cp)) {
             *o++ = ' ';

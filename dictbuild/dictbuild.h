@@ -123,9 +123,6 @@ bool DecodeDictdNumber(const char *text, size_t len, uint64_t *value);
 ** is kept at the end of the translation. */
 std::string FlattenDictdBody(std::string *headword, const std::string &body);
 
-/* The source index line stripper reads for a key and an offset. */
-std::string SourceIndexLine(const ihash_key &key, uint64_t offset);
-
 /* One whole run: reads, converts, sorts, and writes base.txt, base.ind (and
 ** base.sind) through temporary files renamed into place only on success.
 ** report may be null. */

@@ -23,6 +23,19 @@ inline std::string Where(const std::string &path, uint64_t line)
     return path + ":" + std::to_string(line);
 }
 
+/* Cuts what the readers leave out of line number lineNo at *start, *len
+** bytes long: the newline and carriage returns at its end and, on the first
+** line, a UTF-8 byte order mark, which is no part of the first headword. */
+inline void LineContent(const char **start, size_t *len, uint64_t lineNo)
+{
+    while (*len > 0 && ((*start)[*len - 1] == '\n' || (*start)[*len - 1] == '\r'))
+        --*len;
+    if (lineNo == 1 && *len >= 3 && std::memcmp(*start, "\xEF\xBB\xBF", 3) == 0) {
+        *start += 3;
+        *len -= 3;
+    }
+}
+
 /* Calls each(line, number) for every line of path, newline and carriage
 ** return removed; lines of any length. */
 template <class Each>
@@ -41,13 +54,10 @@ inline bool ForEachLine(const std::string &path, const char *what, Each each, st
     std::string line;  // one string for all lines: no allocation per line
     for (ssize_t n; go && (n = getline(&buf, &cap, fp.get())) >= 0;) {
         lineNo++;
+        const char *start = buf;
         size_t len = size_t(n);
-        while (len > 0 && (buf[len - 1] == '\n' || buf[len - 1] == '\r'))
-            len--;
-        size_t start = 0;
-        if (lineNo == 1 && len >= 3 && std::memcmp(buf, "\xEF\xBB\xBF", 3) == 0)
-            start = 3;  // a UTF-8 byte order mark is no part of the first headword
-        line.assign(buf + start, len - start);
+        LineContent(&start, &len, lineNo);
+        line.assign(start, len);
         go = each(static_cast<const std::string &>(line), lineNo);
     }
     int e = errno;

@@ -600,12 +600,7 @@ bool ReadDictdInParts(const std::string &path, const std::vector<EntrySink> &sin
             const char *start = p;
             size_t len = size_t((nl != nullptr ? nl : end) - p);
             p = nl != nullptr ? nl + 1 : end;
-            while (len > 0 && start[len - 1] == '\r')
-                len--;
-            if (lineNo == 1 && len >= 3 && std::memcmp(start, "\xEF\xBB\xBF", 3) == 0) {
-                start += 3;  // a UTF-8 byte order mark is no part of the first headword
-                len -= 3;
-            }
+            LineContent(&start, &len, lineNo);
             line.assign(start, len);
             if (!entry(e, line, lineNo, part))
                 break;

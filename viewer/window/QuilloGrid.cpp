@@ -21,6 +21,7 @@ public:
     {
         const wxSize ppi = dc.GetPPI();
         screenKey_ << ppi.x << 'x' << ppi.y << '@' << dc.GetContentScaleFactor() << '\n';
+        fontKey_ = FontKey(m_font);
         if (known_.size() > kExtentsKept)
             known_.clear();
     }
@@ -32,7 +33,7 @@ public:
         if (font.IsSameAs(m_font))
             return;
         wxGCDCImpl::SetFont(font);
-        fontKey_ = screenKey_ + (font.IsOk() ? font.GetNativeFontInfoDesc() + '\n' : wxString());
+        fontKey_ = FontKey(font);
     }
 
     void DoGetTextExtent(const wxString &text, wxCoord *x, wxCoord *y, wxCoord *descent,
@@ -61,6 +62,13 @@ public:
 
 private:
     static const size_t kExtentsKept = 16384;
+
+    // What text measured in font is kept under, before the text itself.
+    wxString FontKey(const wxFont &font) const
+    {
+        return screenKey_ + (font.IsOk() ? font.GetNativeFontInfoDesc() + '\n' : wxString());
+    }
+
     wxString screenKey_;
     wxString fontKey_;
     QuilloGrid::Extents &known_;
