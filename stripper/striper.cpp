@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <csetjmp>
+#include <algorithm>
 #include <memory>
 
 #include <fcntl.h>
@@ -89,24 +90,49 @@ void OnBus(int sig)
     std::raise(sig);
 }
 
-/* The mapped line at p, its line feed included: its length, or false when
-** the file shrank under the mapping. Each guarded call runs only a plain
-** memory function between setting the jump and leaving, so a fault leaves
-** nothing half done. */
-bool MappedLineLength(const char *p, size_t avail, size_t *n)
+/* Lines from p on, a job for ScanLines. */
+struct ScanJob {
+    const char *p;
+    size_t avail;   /* bytes from p on */
+    size_t budget;  /* no line is started this many bytes after p */
+    StripperLoop::ScannedLine *out;
+    size_t max;     /* lines out holds */
+    size_t count;   /* lines scanned */
+};
+
+/* Not inlined into the guard, so that none of its variables live across the
+** jump. */
+__attribute__((noinline)) void ScanLines(ScanJob *job)
+{
+    const char *p = job->p;
+    size_t avail = job->avail, pos = 0, n = 0;
+    while (n < job->max && pos < avail && pos < job->budget) {
+        const char *q = p + pos;
+        const void *nl = std::memchr(q, '\n', avail - pos);
+        size_t len = nl != nullptr ? size_t(static_cast<const char *>(nl) - q) + 1 : avail - pos;
+        /* A line is left out without a tab, or with a second one right after it. */
+        const char *tab = static_cast<const char *>(std::memchr(q, '\t', len));
+        bool keep = tab != nullptr && !(tab + 1 < q + len && tab[1] == '\t');
+        job->out[n++] = {len, keep, nl != nullptr};
+        pos += len;
+    }
+    job->count = n;
+}
+
+/* ScanLines over the mapping: false when the file shrank under it. Only
+** plain memory reads run between setting the jump and leaving, so a fault
+** leaves nothing half done. */
+bool ScanMapped(ScanJob *job)
 {
     /* Read back after a jump only through volatile copies. */
-    const char *volatile from = p;
-    volatile size_t size = avail;
-    size_t *volatile out = n;
+    ScanJob *volatile j = job;
     sigjmp_buf jump;
     if (sigsetjmp(jump, 0) != 0) {
         busJump = nullptr;
         return false;
     }
     busJump = &jump;
-    const void *nl = std::memchr(from, '\n', size);
-    *out = nl != nullptr ? size_t(static_cast<const char *>(nl) - from) + 1 : size;
+    ScanLines(j);
     busJump = nullptr;
     return true;
 }
@@ -129,8 +155,19 @@ bool MappedCopy(char *to, const char *from, size_t n)
 
 /* Source-index bytes read at a time. */
 const size_t kSourceBlock = size_t(1) << 20;
-/* Bytes of the input dictionary read at a time while its lines come in order. */
-const size_t kWindow = size_t(1) << 20;
+/* Mapped bytes copied out at a time to be written through the stream. */
+const size_t kCopyBlock = size_t(1) << 20;
+/* Lines scanned ahead while the input is read in order, and the bytes the
+** first and the largest read for them take: a read doubles while its lines
+** are all taken, so that a short stretch in order costs a short read. Lines
+** are scanned in bytes read rather than in the mapping: the processor reads
+** those from its cache, where the mapped pages come slowly, one at a time. */
+const size_t kScanLines = 8192;
+const size_t kScanMin = 4096;
+const size_t kScanMax = size_t(1) << 20;
+/* Runs of input shorter than this are written through the stream: a copy
+** between files costs more than it saves then. */
+const uint64_t kMinRangeCopy = 64 * 1024;
 /* Output buffer of each file written. */
 const size_t kOutputBuffer = size_t(1) << 20;
 /* Source lines looked at ahead of the one copied, so that the mapped lines
@@ -217,63 +254,144 @@ bool StripperLoop::Insert(uint32_t hash, uint32_t fpos, uint32_t line, std::stri
     return true;
 }
 
-bool StripperLoop::WindowLine(int64_t offset, const char **line, size_t *len)
+/* The scanned line starting at at, if at is where one of them starts. */
+bool StripperLoop::FindScanned(uint64_t at, ScannedLine *line)
 {
-    uint64_t at = uint64_t(offset);
-    for (int pass = 0; pass < 2; pass++) {
-        if (at >= winStart_ && at < winStart_ + winLen_) {
-            const char *p = win_.data() + (at - winStart_);
-            size_t avail = size_t(winStart_ + winLen_ - at);
-            const void *nl = std::memchr(p, '\n', avail);
-            if (nl != nullptr || winStart_ + winLen_ == mapSize_) {
-                *line = p;
-                *len = nl != nullptr ? size_t(static_cast<const char *>(nl) - p) + 1 : avail;
-                return true;
-            }
-        }
-        if (pass == 1)
-            break;
-        /* Read on from the line: a run of lines in order costs one read. */
-        if (win_.empty())
-            win_.resize(kWindow);
-        size_t want = std::min<uint64_t>(win_.size(), mapSize_ - at);
+    if (at < scanAt_ || at >= scanEnd_)
+        return false;
+    /* Input lines the source skips are passed over. */
+    while (scanNext_ < scanCount_ && scanAt_ < at)
+        scanAt_ += scan_[scanNext_++].len;
+    if (scanNext_ == scanCount_ || scanAt_ != at)
+        return false;
+    *line = scan_[scanNext_++];
+    scanAt_ += line->len;
+    return true;
+}
+
+/* Reads on from at, the start of a line, and scans the lines read; false
+** when no whole line fits the largest read. */
+bool StripperLoop::ScanAhead(uint64_t at)
+{
+    if (!scan_)
+        scan_.reset(new ScannedLine[kScanLines]);
+    bool allTaken = at == scanEnd_ && scanNext_ == scanCount_;
+    scanBytes_ = allTaken ? std::min(std::max(scanBytes_, kScanMin) * 2, kScanMax) : kScanMin;
+    scanCount_ = scanNext_ = 0;
+    scanAt_ = scanEnd_ = at;
+    for (;;) {
+        size_t want = size_t(std::min<uint64_t>(scanBytes_, mapSize_ - at));
+        if (win_.size() < want)
+            win_.resize(want);
         ssize_t got;
         do
             got = pread(fileno(dictIn_), &win_[0], want, off_t(at));
         while (got < 0 && errno == EINTR);
-        winStart_ = at;
-        winLen_ = got > 0 ? size_t(got) : 0;
-        if (winLen_ < want)
-            winLen_ = 0;  /* the file shrank: let the mapping tell */
+        /* A short read: the file shrank, which the mapping will tell. */
+        if (got != ssize_t(want))
+            return false;
+        ScanJob job{win_.data(), want, want, scan_.get(), kScanLines, 0};
+        ScanLines(&job);
+        size_t n = job.count;
+        /* A line the read cut off is read again with the lines after it. */
+        bool cut = at + want < mapSize_ && !scan_[n - 1].newline;
+        if (cut)
+            n--;
+        if (n > 0 || !cut || scanBytes_ >= kScanMax) {
+            scanCount_ = n;
+            for (size_t i = 0; i < n; i++)
+                scanEnd_ += scan_[i].len;
+            return n > 0;
+        }
+        scanBytes_ = std::min(scanBytes_ * 2, kScanMax);
     }
-    return false;
+}
+
+bool StripperLoop::CopyMappedLine(uint64_t at, std::string *err)
+{
+    /* A line right after the last one starts (or goes on with) a stretch
+    ** read in order: the lines after it are read and scanned in one go. Any
+    ** other line, or one longer than a read, is scanned in the mapping. */
+    ScannedLine line;
+    if (!FindScanned(at, &line) && !(int64_t(at) == dictInPos_ && ScanAhead(at) && FindScanned(at, &line))) {
+        ScanJob job{map_ + at, mapSize_ - size_t(at), 1, &line, 1, 0};
+        if (!ScanMapped(&job))
+            return Fail(err, "cannot read " + dictInName_ + ": it ended early (changed while read?)");
+    }
+    dictInPos_ = int64_t(at + line.len);
+    if (!line.keep)
+        return true;
+
+    if (runLen_ > 0 && runStart_ + runLen_ != at && !FlushRun(err))
+        return false;
+    if (runLen_ == 0)
+        runStart_ = at;
+    runLen_ += line.len;
+    bytesWritten_ += line.len;
+    linesWritten_ += 1;
+    /* A last line without its newline gets one, as in WriteLine. */
+    if (!line.newline) {
+        if (!FlushRun(err))
+            return false;
+        if (fputc_unlocked('\n', dictOut_) == EOF)
+            return FailErrno(err, "cannot write", dictOutName_, errno);
+        bytesWritten_ += 1;
+    }
+    if (bytesWritten_ - writebackAt_ >= kWritebackStep && !StartWriteback(err))
+        return false;
+    return true;
+}
+
+/* Hands the run of mapped lines to dictOut: a long one copied from file to
+** file by the system, a short one (or when the system cannot copy between
+** the two files) copied out of the mapping and written through the stream. */
+bool StripperLoop::FlushRun(std::string *err)
+{
+    uint64_t from = runStart_, left = runLen_;
+    runLen_ = 0;
+    if (left == 0)
+        return true;
+    if (copyRange_ && left >= kMinRangeCopy) {
+        errno = 0;
+        if (fflush(dictOut_) != 0)
+            return FailErrno(err, "cannot write", dictOutName_, errno);
+        loff_t pos = loff_t(from);
+        while (left > 0) {
+            ssize_t n = copy_file_range(fileno(dictIn_), &pos, fileno(dictOut_), nullptr, size_t(left), 0);
+            if (n > 0) {
+                left -= uint64_t(n);
+                continue;
+            }
+            if (n == 0)
+                return Fail(err, "cannot read " + dictInName_ + ": it ended early (changed while read?)");
+            if (errno == EINTR)
+                continue;
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
+                copyRange_ = false;
+                break;
+            }
+            return FailErrno(err, "cannot write", dictOutName_, errno);
+        }
+        from = uint64_t(pos);
+    }
+    while (left > 0) {
+        size_t n = size_t(std::min<uint64_t>(left, kCopyBlock));
+        if (copyBuf_.size() < n)
+            copyBuf_.resize(n);
+        if (!MappedCopy(&copyBuf_[0], map_ + from, n))
+            return Fail(err, "cannot read " + dictInName_ + ": it ended early (changed while read?)");
+        if (fwrite_unlocked(copyBuf_.data(), 1, n, dictOut_) != n)
+            return FailErrno(err, "cannot write", dictOutName_, errno);
+        from += n;
+        left -= n;
+    }
+    return true;
 }
 
 bool StripperLoop::CopyLine(int64_t offset, std::string *err)
 {
-    if (map_ != nullptr && offset >= 0 && uint64_t(offset) < mapSize_) {
-        /* Lines in order come from large reads, lines out of order from the
-        ** mapping. */
-        const char *line;
-        size_t len;
-        bool inWindow = uint64_t(offset) >= winStart_ && uint64_t(offset) < winStart_ + winLen_;
-        if ((inWindow || offset == dictInPos_) && WindowLine(offset, &line, &len)) {
-            dictInPos_ = offset + int64_t(len);
-            return WriteLine(line, len, err);
-        }
-        dictInPos_ = -1;
-        const char *p = map_ + offset;
-        size_t n = 0;
-        bool read = MappedLineLength(p, mapSize_ - size_t(offset), &n);
-        if (read) {
-            line_.resize(n);
-            read = MappedCopy(&line_[0], p, n);
-        }
-        if (!read)
-            return Fail(err, "cannot read " + dictInName_ + ": it ended early (changed while read?)");
-        dictInPos_ = offset + int64_t(n);
-        return WriteLine(line_.data(), n, err);
-    }
+    if (map_ != nullptr && offset >= 0 && uint64_t(offset) < mapSize_)
+        return CopyMappedLine(uint64_t(offset), err);
     /* Sorted dictionaries are read mostly in order: skip the seek then. */
     if (offset != dictInPos_) {
         if (fseeko(dictIn_, off_t(offset), SEEK_SET) != 0) {
@@ -311,21 +429,22 @@ bool StripperLoop::WriteLine(const char *buf, size_t len, std::string *err)
         return FailErrno(err, "cannot write", dictOutName_, errno);
     bytesWritten_ += len + (needNewline ? 1 : 0);
     linesWritten_ += 1;
-    if (bytesWritten_ - writebackAt_ >= kWritebackStep && !StartWriteback())
-        return FailErrno(err, "cannot write", dictOutName_, errno);
+    if (bytesWritten_ - writebackAt_ >= kWritebackStep && !StartWriteback(err))
+        return false;
     return true;
 }
 
-/* Hands the buffered text to the system and asks it to start writing it
-** out, so that the sync at the end waits for little more than the last step.
-** The request is a hint: an output that is no regular file ignores it. false
-** when the flush fails. */
-bool StripperLoop::StartWriteback()
+/* Hands the text so far to the system and asks it to start writing it out,
+** so that the sync at the end waits for little more than the last step. The
+** request is a hint: an output that is no regular file ignores it. */
+bool StripperLoop::StartWriteback(std::string *err)
 {
     writebackAt_ = bytesWritten_;
+    if (!FlushRun(err))
+        return false;
     errno = 0;
     if (fflush(dictOut_) != 0)
-        return false;
+        return FailErrno(err, "cannot write", dictOutName_, errno);
     sync_file_range(fileno(dictOut_), 0, 0, SYNC_FILE_RANGE_WRITE);
     return true;
 }
@@ -350,7 +469,7 @@ StripperLoop::SourceLine StripperLoop::ParseSource(const char *line, size_t len)
 
 bool StripperLoop::AddLine(const char *line, size_t len, std::string *err)
 {
-    return TakeLine(ParseSource(line, len), err);
+    return TakeLine(ParseSource(line, len), err) && FlushRun(err);
 }
 
 bool StripperLoop::TakeLine(const SourceLine &s, std::string *err)
@@ -438,7 +557,7 @@ bool StripperLoop::AddAll(FILE *sind, std::string *err)
         if (got == 0) {
             if (std::ferror(sind))
                 return FailErrno(err, "cannot read", sourceName_, errno);
-            return rest == 0 || AddLine(block.data(), rest, err);
+            return (rest == 0 || TakeLine(ParseSource(block.data(), rest), err)) && FlushRun(err);
         }
         have += got;
     }

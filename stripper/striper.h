@@ -69,6 +69,15 @@ public:
     uint64_t linesWritten() const { return linesWritten_; }
     uint64_t bytesWritten() const { return bytesWritten_; }
 
+    /* An input line as the copy sees it (for the scanner inside): its
+    ** length, newline included, whether it is copied, and whether it ends in
+    ** a newline (only the last one may not). */
+    struct ScannedLine {
+        size_t len;
+        bool keep;
+        bool newline;
+    };
+
     StripperLoop(const StripperLoop &) = delete;
     StripperLoop &operator=(const StripperLoop &) = delete;
     ~StripperLoop();
@@ -76,8 +85,11 @@ public:
 private:
     bool Insert(uint32_t hash, uint32_t fpos, uint32_t line, std::string *err);
     bool CopyLine(int64_t offset, std::string *err);
+    bool CopyMappedLine(uint64_t at, std::string *err);
+    bool ScanAhead(uint64_t at);
+    bool FindScanned(uint64_t at, ScannedLine *line);
+    bool FlushRun(std::string *err);
     bool WriteLine(const char *buf, size_t len, std::string *err);
-    bool WindowLine(int64_t offset, const char **line, size_t *len);
     /* A source line as AddLine reads it: keyed when longer than its codes. */
     struct SourceLine {
         uint32_t hash = 0;
@@ -86,7 +98,7 @@ private:
     };
     static SourceLine ParseSource(const char *line, size_t len);
     bool TakeLine(const SourceLine &s, std::string *err);
-    bool StartWriteback();
+    bool StartWriteback(std::string *err);
 
     ihmem_index *ix_;
     std::string sourceName_;
@@ -106,10 +118,19 @@ private:
     /* dictIn mapped, when it can be: a line costs no system call then. */
     const char *map_ = nullptr;
     size_t mapSize_ = 0;
-    std::string line_;        /* a mapped line, copied out before it is written */
-    std::string win_;         /* dictIn read in order: bytes from winStart_ */
-    uint64_t winStart_ = 0;
-    size_t winLen_ = 0;
+    /* Lines of the input read in order, scanned ahead in one go: the next
+    ** one, scan_[scanNext_], starts at scanAt_; the last ends at scanEnd_. */
+    std::unique_ptr<ScannedLine[]> scan_;
+    size_t scanCount_ = 0, scanNext_ = 0;
+    uint64_t scanAt_ = 0, scanEnd_ = 0;
+    size_t scanBytes_ = 0;    /* bytes the next scan takes; grows while lines stay in order */
+    /* Mapped lines to be written, not yet handed to dictOut: input bytes
+    ** from runStart_ on. Long runs go from file to file in the kernel. */
+    uint64_t runStart_ = 0;
+    uint64_t runLen_ = 0;
+    bool copyRange_ = true;   /* false once the system cannot copy between the two files */
+    std::string copyBuf_;     /* mapped bytes copied out before they are written */
+    std::string win_;         /* input bytes read for ScanAhead */
     struct sigaction oldBus_ {};
 };
 
