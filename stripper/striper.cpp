@@ -223,11 +223,13 @@ bool StripperLoop::StartCopy(FILE *dictIn, std::string dictInName, FILE *dictOut
     copy_ = true;
 
     /* Reading through a mapping saves a seek and a read per line; a file
-    ** that cannot be mapped (empty, a device) is read through the stream. */
+    ** that cannot be mapped (empty, a device) is read through the stream.
+    ** Its pages are mapped as lines out of order touch them: lines in order
+    ** seldom do. */
     struct stat st;
     if (map_ == nullptr && size > 0 && uint64_t(size) <= SIZE_MAX && fstat(fileno(dictIn_), &st) == 0 &&
         S_ISREG(st.st_mode)) {
-        void *m = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(dictIn_), 0);
+        void *m = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fileno(dictIn_), 0);
         if (m != MAP_FAILED) {
             struct sigaction sa {};
             sa.sa_handler = OnBus;
