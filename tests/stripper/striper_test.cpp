@@ -196,6 +196,71 @@ TEST_F(StripperCore, LongDictionaryLinesAreCopiedWhole)
     }
 }
 
+// Long stretches of lines in order, broken by left-out lines, a line taken
+// out of order and one taken twice: the same text and index whether the
+// output takes copies between files or (opened for appending) refuses them.
+TEST_F(StripperCore, LinesInOrderGiveTheSameTextThroughAnyOutput)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 6000; i++) {
+        std::string head = "w" + std::to_string(i);
+        if (i % 2000 == 1999)
+            lines.push_back(head + "\n");
+        else if (i == 3001)
+            lines.push_back(head + "\t\tnote\n");
+        else
+            lines.push_back(head + "\t" + std::string(size_t(20 + i % 90), char('a' + i % 26)) + "\n");
+    }
+    lines.back().pop_back();
+    std::string text, sind, expected;
+    std::vector<size_t> at;
+    for (const std::string &l : lines) {
+        at.push_back(text.size());
+        text += l;
+    }
+    std::vector<size_t> order;
+    for (size_t i = 0; i < lines.size(); i++) {
+        order.push_back(i == 4000 ? 10 : i);
+        if (i == 5000)
+            order.push_back(i);
+    }
+    for (size_t k = 0; k < order.size(); k++) {
+        const std::string &l = lines[order[k]];
+        sind += Ref(Key(1 + int(k / 1000 % 9), 1 + int(k % 100), 0, 0), at[order[k]]);
+        size_t tab = l.find('\t');
+        if (tab != std::string::npos && (tab + 1 == l.size() || l[tab + 1] != '\t'))
+            expected += l + (l.back() == '\n' ? "" : "\n");
+    }
+
+    std::string err;
+    ASSERT_EQ(RunCopy(sind, text, &err), STRIPPER_OK) << err;
+    EXPECT_TRUE(ReadFile(dir / "out.txt") == expected);
+    const std::string index = ReadFile(dir / "out.ind");
+    ExpectEntriesPointIntoText(ParseInd(index), expected);
+
+    WriteFile(dir / "appended.txt", "");
+    FILE *in = std::fopen((dir / "in.txt").c_str(), "r");
+    FILE *sindIn = std::fopen((dir / "in.sind").c_str(), "r");
+    FILE *out = std::fopen((dir / "appended.txt").c_str(), "a");
+    ihmem_index ix;
+    ihmem_init(&ix);
+    {
+        StripperLoop loop(&ix, "src");
+        ASSERT_TRUE(loop.StartCopy(in, "in.txt", out, "appended.txt", &err)) << err;
+        ASSERT_TRUE(loop.AddAll(sindIn, &err)) << err;
+        EXPECT_EQ(loop.bytesWritten(), expected.size());
+    }
+    std::fclose(in);
+    std::fclose(sindIn);
+    std::fclose(out);
+    EXPECT_TRUE(ReadFile(dir / "appended.txt") == expected);
+    FILE *saved = std::fopen((dir / "appended.ind").c_str(), "wb");
+    ASSERT_TRUE(StripperSaveIndex(&ix, saved, "appended.ind", &err)) << err;
+    std::fclose(saved);
+    ihmem_close(&ix);
+    EXPECT_TRUE(ReadFile(dir / "appended.ind") == index);
+}
+
 struct FailCase {
     const char *name;
     std::string sind;
