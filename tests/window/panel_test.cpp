@@ -333,3 +333,48 @@ TEST_F(PanelWindowTest, BandSizingMatchesTheGridsRowByRowAutoSize)
     }
     otherFrame->Destroy();
 }
+
+// The memo of measured words behind the band sizing: kept by font, long
+// texts left out, and a full memo forgets only what was not used lately.
+TEST(GridExtentsTest, WordsAreKeptByFontAndOnlyTheUnusedOnesAreForgotten)
+{
+    QuilloGrid::Extents memo;
+    const uint32_t sans = memo.FontId("96x96@1\nSans 10");
+    const uint32_t bold = memo.FontId("96x96@1\nSans Bold 10");
+    EXPECT_NE(sans, bold);
+    EXPECT_EQ(sans, memo.FontId("96x96@1\nSans 10"));
+
+    auto keep = [&](uint32_t font, const wxString &text, wxCoord x) {
+        QuilloGrid::Extent e;
+        e.x = x;
+        e.y = 17;
+        memo.Keep(font, text, e);
+    };
+    auto width = [&](uint32_t font, const wxString &text) {
+        const QuilloGrid::Extent *e = memo.Find(font, text);
+        return e == nullptr ? -1 : e->x;
+    };
+    keep(sans, "word", 30);
+    keep(sans, "once", 31);
+    keep(sans, wxString::FromUTF8("\xc3\xa9t\xc3\xa9"), 32);
+    keep(sans, wxString::FromUTF8("\xc3\xa8t\xc3\xa8"), 33);
+    keep(sans, wxString(wxUniChar(0x10348)), 34);
+    keep(sans, wxString(QuilloGrid::Extents::kLongest + 1, 'x'), 35);
+    EXPECT_EQ(width(sans, "word"), 30);
+    EXPECT_EQ(width(bold, "word"), -1);
+    EXPECT_EQ(width(sans, wxString::FromUTF8("\xc3\xa9t\xc3\xa9")), 32);
+    EXPECT_EQ(width(sans, wxString::FromUTF8("\xc3\xa8t\xc3\xa8")), 33);
+    EXPECT_EQ(width(sans, wxString(wxUniChar(0x10348))), 34);
+    EXPECT_EQ(width(sans, wxString(QuilloGrid::Extents::kLongest + 1, 'x')), -1);
+
+    // A full memo's first half: "word" is used again, "once" is not.
+    const int half = int(QuilloGrid::Extents::kGeneration);
+    for (int i = 0; i < half; i++)
+        keep(sans, wxString::Format("f%d", i), i);
+    EXPECT_EQ(width(sans, "word"), 30);
+    for (int i = 0; i < half; i++)
+        keep(sans, wxString::Format("g%d", i), i);
+    EXPECT_EQ(width(sans, "word"), 30);
+    EXPECT_EQ(width(sans, "once"), -1);
+    EXPECT_EQ(width(sans, wxString::Format("g%d", half - 1)), half - 1);
+}

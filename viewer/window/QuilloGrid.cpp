@@ -21,9 +21,7 @@ public:
     {
         const wxSize ppi = dc.GetPPI();
         screenKey_ << ppi.x << 'x' << ppi.y << '@' << dc.GetContentScaleFactor() << '\n';
-        fontKey_ = FontKey(m_font);
-        if (known_.size() > kExtentsKept)
-            known_.clear();
+        font_ = FontId(m_font);
     }
 
     // Every cell sets its font before it is measured: making the context's
@@ -33,7 +31,7 @@ public:
         if (font.IsSameAs(m_font))
             return;
         wxGCDCImpl::SetFont(font);
-        fontKey_ = FontKey(font);
+        font_ = FontId(font);
     }
 
     void DoGetTextExtent(const wxString &text, wxCoord *x, wxCoord *y, wxCoord *descent,
@@ -43,34 +41,32 @@ public:
             wxGCDCImpl::DoGetTextExtent(text, x, y, descent, leading, font);
             return;
         }
-        const wxString key = fontKey_ + text;
-        auto at = known_.find(key);
-        if (at == known_.end()) {
-            QuilloGrid::Extent e;
+        QuilloGrid::Extent e;
+        if (const QuilloGrid::Extent *known = known_.Find(font_, text)) {
+            e = *known;
+        } else {
             wxGCDCImpl::DoGetTextExtent(text, &e.x, &e.y, &e.descent, &e.leading, nullptr);
-            at = known_.emplace(key, e).first;
+            known_.Keep(font_, text, e);
         }
         if (x)
-            *x = at->second.x;
+            *x = e.x;
         if (y)
-            *y = at->second.y;
+            *y = e.y;
         if (descent)
-            *descent = at->second.descent;
+            *descent = e.descent;
         if (leading)
-            *leading = at->second.leading;
+            *leading = e.leading;
     }
 
 private:
-    static const size_t kExtentsKept = 16384;
-
-    // What text measured in font is kept under, before the text itself.
-    wxString FontKey(const wxFont &font) const
+    // Text measured in font is kept under the font and the resolution.
+    uint32_t FontId(const wxFont &font) const
     {
-        return screenKey_ + (font.IsOk() ? font.GetNativeFontInfoDesc() + '\n' : wxString());
+        return known_.FontId(screenKey_ + (font.IsOk() ? font.GetNativeFontInfoDesc() : wxString()));
     }
 
     wxString screenKey_;
-    wxString fontKey_;
+    uint32_t font_ = 0;
     QuilloGrid::Extents &known_;
 };
 
@@ -80,6 +76,60 @@ public:
 };
 
 }  // namespace
+
+uint32_t QuilloGrid::Extents::FontId(const wxString &fontKey)
+{
+    auto at = std::find(fonts_.begin(), fonts_.end(), fontKey);
+    if (at != fonts_.end())
+        return uint32_t(at - fonts_.begin());
+    fonts_.push_back(fontKey);
+    return uint32_t(fonts_.size() - 1);
+}
+
+/* Makes the key of text in font: the font's number, then each character's
+** code in as many bytes as it needs (seven bits a byte, the last byte
+** marked), so that different texts never share a key. false for a text too
+** long to keep. */
+bool QuilloGrid::Extents::Key(uint32_t font, const wxString &text, std::string *key)
+{
+    if (text.length() > kLongest)
+        return false;
+    key->assign(reinterpret_cast<const char *>(&font), sizeof font);
+    for (wxString::const_iterator i = text.begin(); i != text.end(); ++i) {
+        uint32_t c = uint32_t(wxUniChar(*i).GetValue());
+        for (; c >= 0x80; c >>= 7)
+            key->push_back(char(c & 0x7f));
+        key->push_back(char(c | 0x80));
+    }
+    return true;
+}
+
+const QuilloGrid::Extent *QuilloGrid::Extents::Find(uint32_t font, const wxString &text)
+{
+    if (!Key(font, text, &key_))
+        return nullptr;
+    auto at = young_.find(key_);
+    if (at != young_.end())
+        return &at->second;
+    auto was = old_.find(key_);
+    if (was == old_.end())
+        return nullptr;
+    Extent e = was->second;
+    Keep(font, text, e);
+    at = young_.find(key_);
+    return at != young_.end() ? &at->second : nullptr;
+}
+
+void QuilloGrid::Extents::Keep(uint32_t font, const wxString &text, const Extent &e)
+{
+    if (!Key(font, text, &key_))
+        return;
+    if (young_.size() >= kGeneration) {
+        old_ = std::move(young_);
+        young_.clear();
+    }
+    young_[key_] = e;
+}
 
 int QuilloGrid::FittingRowHeight(int row, wxDC &dc, wxDC &labelDC)
 {

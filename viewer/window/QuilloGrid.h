@@ -9,7 +9,10 @@
 
 #include <wx/grid.h>
 
+#include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 class QuilloGrid : public wxGrid {
 public:
@@ -24,11 +27,30 @@ public:
     // The minimal heights recorded, readable from outside.
     using wxGrid::GetRowMinimalHeight;
 
-    // Text extents measured while sizing rows, by font, resolution and text.
+    // Text extents measured while sizing rows, by font and text: the words
+    // of the rows, which repeat from row to row. Texts longer than a word
+    // are seldom met again and are not kept. When full, the memo forgets
+    // what it has not used for longest (its older half), not everything.
     struct Extent {
         wxCoord x = 0, y = 0, descent = 0, leading = 0;
     };
-    using Extents = std::unordered_map<wxString, Extent>;
+    class Extents {
+    public:
+        // A small number for what a font's measurements are kept under.
+        uint32_t FontId(const wxString &fontKey);
+        const Extent *Find(uint32_t font, const wxString &text);
+        void Keep(uint32_t font, const wxString &text, const Extent &e);
+
+        static const size_t kLongest = 32;      // characters of a kept text
+        static const size_t kGeneration = 16384;  // texts in each half
+
+    private:
+        static bool Key(uint32_t font, const wxString &text, std::string *key);
+
+        std::vector<wxString> fonts_;
+        std::unordered_map<std::string, Extent> young_, old_;
+        std::string key_;
+    };
 
 private:
     // What a row measured, and a digest of what it was measured with.
