@@ -161,10 +161,12 @@ const size_t kCopyBlock = size_t(1) << 20;
 ** first and the largest read for them take: a read doubles while its lines
 ** are all taken, so that a short stretch in order costs a short read. Lines
 ** are scanned in bytes read rather than in the mapping: the processor reads
-** those from its cache, where the mapped pages come slowly, one at a time. */
+** those from its cache, where the mapped pages come slowly, one at a time.
+** The largest read stays in that cache, and holds about as many lines as
+** are scanned at a time. */
 const size_t kScanLines = 8192;
 const size_t kScanMin = 4096;
-const size_t kScanMax = size_t(1) << 20;
+const size_t kScanMax = size_t(256) << 10;
 /* Runs of input shorter than this are written through the stream: a copy
 ** between files costs more than it saves then. */
 const uint64_t kMinRangeCopy = 64 * 1024;
@@ -303,6 +305,10 @@ bool StripperLoop::ScanAhead(uint64_t at)
             scanCount_ = n;
             for (size_t i = 0; i < n; i++)
                 scanEnd_ += scan_[i].len;
+            /* Short lines fill the table before the read ends: the next
+            ** read, doubled, is about as long as the lines it holds. */
+            if (n == kScanLines)
+                scanBytes_ = std::max(kScanMin, size_t(scanEnd_ - at) / 2);
             return n > 0;
         }
         scanBytes_ = std::min(scanBytes_ * 2, kScanMax);
