@@ -249,11 +249,14 @@ bool StripperLoop::StartCopy(FILE *dictIn, std::string dictInName, FILE *dictOut
 
 bool StripperLoop::Insert(uint32_t hash, uint32_t fpos, uint32_t line, std::string *err)
 {
+    /* Most lines share the key of the one before: the index keeps only the first. */
     bool grows = ix_->entries == nullptr || ix_->entries[ix_->last].hash != hash;
+    if (!grows)
+        return true;
     uint32_t before = ix_->entries == nullptr ? UINT32_MAX : ix_->last;
     ihmem_insert(ix_, hash, fpos, line);
     /* The library leaves the index unchanged when it gets no memory. */
-    if (grows && (ix_->entries == nullptr || ix_->last == before))
+    if (ix_->entries == nullptr || ix_->last == before)
         return Fail(err, "out of memory for the index of " + sourceName_);
     return true;
 }
