@@ -70,6 +70,28 @@ int64_t ParseOffset(const char *p, size_t len)
         negative = p[i++] == '-';
     const int64_t cap = int64_t(1) << 40;
     int64_t v = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    /* Up to eight digits at once, far below the cap. */
+    if (len - i >= 8) {
+        uint64_t x;
+        std::memcpy(&x, p + i, 8);
+        const uint64_t high = 0xF0F0F0F0F0F0F0F0u, zeros = 0x3030303030303030u;
+        /* Non-zero in each byte that is no digit, and perhaps in the bytes
+        ** after the first such (the sum carries into them). */
+        uint64_t other = ((x & high) ^ zeros) | (((x + 0x0606060606060606u) & high) ^ zeros);
+        unsigned digits = other == 0 ? 8 : unsigned(__builtin_ctzll(other)) / 8;
+        if (digits > 0) {
+            /* The digits as eight, led by zeros: each pair, quad and all
+            ** eight are summed in place. */
+            uint64_t d = (x - zeros) << (8 * (8 - digits));
+            d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
+            d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
+            d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
+            v = int64_t(d);
+            i += digits;
+        }
+    }
+#endif
     for (; i < len && p[i] >= '0' && p[i] <= '9'; i++)
         if (v < cap)
             v = v * 10 + (p[i] - '0');
