@@ -482,7 +482,10 @@ bool StripperLoop::StartWriteback(std::string *err)
     return true;
 }
 
-StripperLoop::SourceLine StripperLoop::ParseSource(const char *line, size_t len)
+/* Inlined into AddAll: returned through memory, the parsed line is stored
+** in parts and read back whole, which stalls the processor. */
+inline __attribute__((always_inline)) StripperLoop::SourceLine StripperLoop::ParseSource(const char *line,
+                                                                                         size_t len)
 {
     SourceLine s;
     s.keyed = len > kKeyChars;
