@@ -159,6 +159,7 @@ bool ScanMapped(ScanJob *job)
     return true;
 }
 
+/* memcpy out of the mapping, guarded as ScanMapped is. */
 bool MappedCopy(char *to, const char *from, size_t n)
 {
     char *volatile dst = to;
