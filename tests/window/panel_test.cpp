@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -334,8 +335,9 @@ TEST_F(PanelWindowTest, BandSizingMatchesTheGridsRowByRowAutoSize)
     otherFrame->Destroy();
 }
 
-// The memo of measured words behind the band sizing: kept by font, long
-// texts left out, and a full memo forgets only what was not used lately.
+// The memo of measured words and lines behind sizing and drawing rows: kept
+// by font, overlong texts left out, and a full half forgets only what was
+// not used lately; lines do not push words out.
 TEST(GridExtentsTest, WordsAreKeptByFontAndOnlyTheUnusedOnesAreForgotten)
 {
     QuilloGrid::Extents memo;
@@ -359,13 +361,19 @@ TEST(GridExtentsTest, WordsAreKeptByFontAndOnlyTheUnusedOnesAreForgotten)
     keep(sans, wxString::FromUTF8("\xc3\xa9t\xc3\xa9"), 32);
     keep(sans, wxString::FromUTF8("\xc3\xa8t\xc3\xa8"), 33);
     keep(sans, wxString(wxUniChar(0x10348)), 34);
-    keep(sans, wxString(QuilloGrid::Extents::kLongest + 1, 'x'), 35);
+    const wxString line(QuilloGrid::Extents::kLongest + 1, 'x');
+    keep(sans, line, 35);
+    keep(sans, wxString(QuilloGrid::Extents::kLongestLine + 1, 'x'), 36);
     EXPECT_EQ(width(sans, "word"), 30);
     EXPECT_EQ(width(bold, "word"), -1);
     EXPECT_EQ(width(sans, wxString::FromUTF8("\xc3\xa9t\xc3\xa9")), 32);
     EXPECT_EQ(width(sans, wxString::FromUTF8("\xc3\xa8t\xc3\xa8")), 33);
     EXPECT_EQ(width(sans, wxString(wxUniChar(0x10348))), 34);
-    EXPECT_EQ(width(sans, wxString(QuilloGrid::Extents::kLongest + 1, 'x')), -1);
+    EXPECT_EQ(width(sans, line), 35);
+    EXPECT_EQ(width(sans, wxString(QuilloGrid::Extents::kLongestLine + 1, 'x')), -1);
+    for (size_t i = 0; i < 2 * QuilloGrid::Extents::kLineGeneration; i++)
+        keep(sans, line + wxString::Format("%zu", i), 1);
+    EXPECT_EQ(width(sans, line), -1);
 
     // A full memo's first half: "word" is used again, "once" is not.
     const int half = int(QuilloGrid::Extents::kGeneration);
@@ -377,4 +385,78 @@ TEST(GridExtentsTest, WordsAreKeptByFontAndOnlyTheUnusedOnesAreForgotten)
     EXPECT_EQ(width(sans, "word"), 30);
     EXPECT_EQ(width(sans, "once"), -1);
     EXPECT_EQ(width(sans, wxString::Format("g%d", half - 1)), half - 1);
+    EXPECT_EQ(width(sans, line + "0"), -1);
+    EXPECT_EQ(width(sans, line + wxString::Format("%zu", 2 * QuilloGrid::Extents::kLineGeneration - 1)), 1);
+}
+
+// The dictionary's renderer draws what the toolkit's wrapping renderer draws,
+// pixel for pixel, with the widths of words taken from what sizing the rows
+// measured: wrapped lines, long words cut, blanks, tabs, own line breaks, an
+// empty line, other scripts, in three column widths and one just as wide
+// as a line.
+TEST(WrappingRendererTest, DrawsWhatTheToolkitsWrappingRendererDraws)
+{
+    const std::vector<wxString> texts = {
+        "short",
+        "two words that wrap around the narrow column several times over",
+        wxString::FromUTF8("Donaudampfschifffahrtsgesellschaftskapit\xc3\xa4n und so weiter"),
+        "tabs\tand  double  spaces   and trailing  ",
+        "first line\nsecond line that is rather long and wraps\n\nafter an empty line",
+        "",
+        "   leading blanks before a few words",
+        wxString(200, 'x'),
+        wxString::FromUTF8("\xce\xb5\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac \xd1\x80\xd1\x83\xd1\x81"
+                           "\xd1\x81\xd0\xba\xd0\xb8\xd0\xb9 and English side by side in one cell"),
+        "WWWW WWWW WWWW WWWW iiii iiii iiii",
+        "fits the last column exactly",
+    };
+    wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "wrapping", wxPoint(0, 0), wxSize(700, 500));
+    QuilloGrid *grid = new QuilloGrid(frame, wxID_ANY);
+    grid->CreateGrid(int(texts.size()), 4);
+    wxCoord exact = 0;
+    {
+        wxBitmap probe(1, 1, 24);
+        wxMemoryDC dc(probe);
+        dc.SetFont(grid->GetDefaultCellFont());
+        exact = dc.GetTextExtent(texts.back()).x;
+    }
+    const int widths[] = {60, 100, 200, exact + 2};  // a cell's text gets its width less 2
+    for (int col = 0; col < 4; col++) {
+        grid->SetColSize(col, widths[col]);
+        for (size_t row = 0; row < texts.size(); row++)
+            grid->SetCellValue(int(row), col, texts[row]);
+    }
+    auto *ours = new WrappingRenderer;
+    grid->SetDefaultRenderer(ours);
+    frame->Show();
+    PumpEvents(50);
+    grid->AutoSizeRowBand(0, int(texts.size()));
+
+    wxGridCellAutoWrapStringRenderer toolkits;
+    for (size_t row = 0; row < texts.size(); row++) {
+        for (int col = 0; col < 4; col++) {
+            const wxRect rect(0, 0, grid->GetColSize(col), grid->GetRowSize(int(row)));
+            wxImage drawn[2];
+            for (int which = 0; which < 2; which++) {
+                wxBitmap bitmap(rect.width, rect.height, 24);
+                {
+                    wxMemoryDC dc(bitmap);
+                    dc.SetBackground(*wxWHITE_BRUSH);
+                    dc.Clear();
+                    wxGridCellAttr *attr = grid->GetOrCreateCellAttr(int(row), col);
+                    if (which == 0)
+                        ours->Draw(*grid, *attr, dc, rect, int(row), col, false);
+                    else
+                        toolkits.Draw(*grid, *attr, dc, rect, int(row), col, false);
+                    attr->DecRef();
+                }
+                drawn[which] = bitmap.ConvertToImage();
+            }
+            ASSERT_TRUE(drawn[0].IsOk() && drawn[1].IsOk());
+            EXPECT_EQ(0, memcmp(drawn[0].GetData(), drawn[1].GetData(), size_t(rect.width) * rect.height * 3))
+                << "row " << row << " width " << rect.width;
+        }
+    }
+    frame->Destroy();
+    PumpEvents(20);
 }

@@ -1,5 +1,7 @@
 #include "MyGridCellAttrProvider.h"
 
+#include "WrappingRenderer.h"
+
 namespace {
 const unsigned char kLightGrey = 192;  // the stock light grey, odd rows' default background
 }
@@ -7,7 +9,7 @@ const unsigned char kLightGrey = 192;  // the stock light grey, odd rows' defaul
 MyGridCellAttrProvider::MyGridCellAttrProvider()
     : oddRowAttr(new wxGridCellAttr),
       evenRowAttr(new wxGridCellAttr),
-      renderer(new wxGridCellAutoWrapStringRenderer)
+      renderer(new WrappingRenderer)
 {
     oddRowAttr->SetBackgroundColour(wxColour(kLightGrey, kLightGrey, kLightGrey));
     oddRowAttr->SetRenderer(renderer);  // takes the reference new gave

@@ -10,6 +10,18 @@
 
 namespace {
 
+// What text measured in font on dc is kept under: the font and the
+// screen's resolution.
+wxString FontKey(const wxDC &dc, const wxFont &font)
+{
+    const wxSize ppi = dc.GetPPI();
+    wxString key;
+    key << ppi.x << 'x' << ppi.y << '@' << dc.GetContentScaleFactor() << '\n';
+    if (font.IsOk())
+        key << font.GetNativeFontInfoDesc();
+    return key;
+}
+
 // Measures text as the grid window's own context does, but each text in
 // each font once: wrapping a cell measures it word by word, and the words
 // of a dictionary repeat from row to row. What it measured is kept in known
@@ -17,11 +29,9 @@ namespace {
 class RememberingExtents : public wxGCDCImpl {
 public:
     RememberingExtents(wxDC *owner, const wxWindowDC &dc, QuilloGrid::Extents &known)
-        : wxGCDCImpl(owner, dc), known_(known)
+        : wxGCDCImpl(owner, dc), screen_(dc), known_(known)
     {
-        const wxSize ppi = dc.GetPPI();
-        screenKey_ << ppi.x << 'x' << ppi.y << '@' << dc.GetContentScaleFactor() << '\n';
-        font_ = FontId(m_font);
+        font_ = known_.FontId(FontKey(screen_, m_font));
     }
 
     // Every cell sets its font before it is measured: making the context's
@@ -31,7 +41,7 @@ public:
         if (font.IsSameAs(m_font))
             return;
         wxGCDCImpl::SetFont(font);
-        font_ = FontId(font);
+        font_ = known_.FontId(FontKey(screen_, font));
     }
 
     void DoGetTextExtent(const wxString &text, wxCoord *x, wxCoord *y, wxCoord *descent,
@@ -59,13 +69,7 @@ public:
     }
 
 private:
-    // Text measured in font is kept under the font and the resolution.
-    uint32_t FontId(const wxFont &font) const
-    {
-        return known_.FontId(screenKey_ + (font.IsOk() ? font.GetNativeFontInfoDesc() : wxString()));
-    }
-
-    wxString screenKey_;
+    const wxWindowDC &screen_;
     uint32_t font_ = 0;
     QuilloGrid::Extents &known_;
 };
@@ -88,12 +92,9 @@ uint32_t QuilloGrid::Extents::FontId(const wxString &fontKey)
 
 /* Makes the key of text in font: the font's number, then each character's
 ** code in as many bytes as it needs (seven bits a byte, the last byte
-** marked), so that different texts never share a key. false for a text too
-** long to keep. */
-bool QuilloGrid::Extents::Key(uint32_t font, const wxString &text, std::string *key)
+** marked), so that different texts never share a key. */
+void QuilloGrid::Extents::Key(uint32_t font, const wxString &text, std::string *key)
 {
-    if (text.length() > kLongest)
-        return false;
     key->assign(reinterpret_cast<const char *>(&font), sizeof font);
     for (wxString::const_iterator i = text.begin(); i != text.end(); ++i) {
         uint32_t c = uint32_t(wxUniChar(*i).GetValue());
@@ -101,34 +102,78 @@ bool QuilloGrid::Extents::Key(uint32_t font, const wxString &text, std::string *
             key->push_back(char(c & 0x7f));
         key->push_back(char(c | 0x80));
     }
-    return true;
+}
+
+/* The halves a text is kept in and their size, or nullptr for a text too
+** long to keep. */
+QuilloGrid::Extents::Halves *QuilloGrid::Extents::For(const wxString &text, size_t *generation)
+{
+    const size_t n = text.length();
+    *generation = n <= kLongest ? kGeneration : kLineGeneration;
+    return n <= kLongest ? &words_ : n <= kLongestLine ? &lines_ : nullptr;
 }
 
 const QuilloGrid::Extent *QuilloGrid::Extents::Find(uint32_t font, const wxString &text)
 {
-    if (!Key(font, text, &key_))
+    size_t generation;
+    Halves *h = For(text, &generation);
+    if (h == nullptr)
         return nullptr;
-    auto at = young_.find(key_);
-    if (at != young_.end())
+    Key(font, text, &key_);
+    auto at = h->young.find(key_);
+    if (at != h->young.end())
         return &at->second;
-    auto was = old_.find(key_);
-    if (was == old_.end())
+    auto was = h->old.find(key_);
+    if (was == h->old.end())
         return nullptr;
     Extent e = was->second;
     Keep(font, text, e);
-    at = young_.find(key_);
-    return at != young_.end() ? &at->second : nullptr;
+    at = h->young.find(key_);
+    return at != h->young.end() ? &at->second : nullptr;
 }
 
 void QuilloGrid::Extents::Keep(uint32_t font, const wxString &text, const Extent &e)
 {
-    if (!Key(font, text, &key_))
+    size_t generation;
+    Halves *h = For(text, &generation);
+    if (h == nullptr)
         return;
-    if (young_.size() >= kGeneration) {
-        old_ = std::move(young_);
-        young_.clear();
+    Key(font, text, &key_);
+    if (h->young.size() >= generation) {
+        h->old = std::move(h->young);
+        h->young.clear();
     }
-    young_[key_] = e;
+    h->young[key_] = e;
+}
+
+QuilloGrid::Extent QuilloGrid::Measured(wxDC &dc, const wxString &text)
+{
+    // The resolution is read again only with another font or scale: reading
+    // it asks the display.
+    const wxFont &font = dc.GetFont();
+    const double scale = dc.GetContentScaleFactor();
+    if (!drawnFont_.IsOk() || !font.IsSameAs(drawnFont_) || scale != drawnScale_) {
+        drawnFont_ = font;
+        drawnScale_ = scale;
+        drawnFontId_ = extents_.FontId(FontKey(dc, font));
+    }
+    if (const Extent *known = extents_.Find(drawnFontId_, text))
+        return *known;
+    Extent e;
+    dc.GetTextExtent(text, &e.x, &e.y, &e.descent, &e.leading);
+    extents_.Keep(drawnFontId_, text, e);
+    return e;
+}
+
+wxArrayString QuilloGrid::WrappedLines(wxDC &dc, const wxString &text, wxCoord maxWidth)
+{
+    return WrappingRenderer::WrapLines(dc, text, maxWidth, [&](const wxString &t) { return Measured(dc, t).x; });
+}
+
+wxSize QuilloGrid::TextSize(wxDC &dc, const wxString &text)
+{
+    const Extent e = Measured(dc, text);
+    return wxSize(e.x, e.y);
 }
 
 int QuilloGrid::FittingRowHeight(int row, wxDC &dc, wxDC &labelDC)

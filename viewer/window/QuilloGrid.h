@@ -7,6 +7,8 @@
 #ifndef QUILLO_GRID_H
 #define QUILLO_GRID_H
 
+#include "WrappingRenderer.h"
+
 #include <wx/grid.h>
 
 #include <cstdint>
@@ -14,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-class QuilloGrid : public wxGrid {
+class QuilloGrid : public wxGrid, public TextWidths {
 public:
     using wxGrid::wxGrid;
 
@@ -27,10 +29,16 @@ public:
     // The minimal heights recorded, readable from outside.
     using wxGrid::GetRowMinimalHeight;
 
-    // Text extents measured while sizing rows, by font and text: the words
-    // of the rows, which repeat from row to row. Texts longer than a word
-    // are seldom met again and are not kept. When full, the memo forgets
-    // what it has not used for longest (its older half), not everything.
+    // The lines text wraps to as the dictionary's renderer draws them, and
+    // the size of a text, taken from extents_ where known.
+    wxArrayString WrappedLines(wxDC &dc, const wxString &text, wxCoord maxWidth) override;
+    wxSize TextSize(wxDC &dc, const wxString &text) override;
+
+    // Text extents measured while sizing and drawing rows, by font and
+    // text: the words of the rows, which repeat from row to row, and the
+    // last lines measured whole (sizing measures each line of a row, then
+    // drawing the row measures it again). When a half fills, what was not
+    // used since the other half filled is forgotten.
     struct Extent {
         wxCoord x = 0, y = 0, descent = 0, leading = 0;
     };
@@ -41,14 +49,20 @@ public:
         const Extent *Find(uint32_t font, const wxString &text);
         void Keep(uint32_t font, const wxString &text, const Extent &e);
 
-        static const size_t kLongest = 32;      // characters of a kept text
-        static const size_t kGeneration = 16384;  // texts in each half
+        static const size_t kLongest = 32;           // characters of a kept word
+        static const size_t kGeneration = 16384;     // words in each half
+        static const size_t kLongestLine = 512;      // characters of a kept line
+        static const size_t kLineGeneration = 128;   // lines in each half
 
     private:
-        static bool Key(uint32_t font, const wxString &text, std::string *key);
+        struct Halves {
+            std::unordered_map<std::string, Extent> young, old;
+        };
+        Halves *For(const wxString &text, size_t *generation);
+        static void Key(uint32_t font, const wxString &text, std::string *key);
 
         std::vector<wxString> fonts_;
-        std::unordered_map<std::string, Extent> young_, old_;
+        Halves words_, lines_;
         std::string key_;
     };
 
@@ -64,8 +78,14 @@ private:
     // its label on labelDC, which holds the label font.
     int FittingRowHeight(int row, wxDC &dc, wxDC &labelDC);
 
+    // What text measures on dc, from extents_ or measured there and kept.
+    Extent Measured(wxDC &dc, const wxString &text);
+
     std::unordered_map<int, Fit> fits_;  // by row, forgotten when it grows past kFitsKept
     Extents extents_;
+    wxFont drawnFont_;      // the font and scale WrappedLines last measured in
+    double drawnScale_ = 0;
+    uint32_t drawnFontId_ = 0;
 };
 
 #endif
