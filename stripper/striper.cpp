@@ -12,6 +12,9 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,12 +125,57 @@ struct ScanJob {
     size_t count;   /* lines scanned */
 };
 
+#ifdef __SSE2__
+/* A bit for each of the 64 bytes at p that equals c's bytes. */
+inline uint64_t Matches64(const char *p, __m128i c)
+{
+    uint64_t m = 0;
+    for (int i = 0; i < 4; i++) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+        m |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))) << (16 * i);
+    }
+    return m;
+}
+#endif
+
 /* Not inlined into the guard, so that none of its variables live across the
 ** jump. */
 __attribute__((noinline)) void ScanLines(ScanJob *job)
 {
     const char *p = job->p;
     size_t avail = job->avail, pos = 0, n = 0;
+#ifdef __SSE2__
+    /* Many lines: their line feeds and tabs are found 64 bytes at a time,
+    ** which costs less than two searches a line. The lines (or the part of
+    ** one) left after the last whole block are searched below. */
+    if (job->max > 1) {
+        const __m128i lf = _mm_set1_epi8('\n'), ht = _mm_set1_epi8('\t');
+        size_t tab = SIZE_MAX;  /* the first tab of the line at pos, once seen */
+        for (size_t base = 0; base + 64 <= avail && n < job->max && pos < job->budget; base += 64) {
+            uint64_t lfs = Matches64(p + base, lf);
+            /* The tabs from pos on. */
+            uint64_t tabs = Matches64(p + base, ht);
+            if (pos > base)
+                tabs &= ~uint64_t(0) << (pos - base);
+            while (lfs != 0 && n < job->max && pos < job->budget) {
+                unsigned at = unsigned(__builtin_ctzll(lfs));
+                lfs &= lfs - 1;
+                uint64_t before = tabs & ((uint64_t(1) << at) - 1);
+                if (tab == SIZE_MAX && before != 0)
+                    tab = base + unsigned(__builtin_ctzll(before));
+                size_t end = base + at;
+                /* As below: a tab, and no second one right after it. */
+                bool keep = tab != SIZE_MAX && p[tab + 1] != '\t';
+                job->out[n++] = {end + 1 - pos, keep, true};
+                pos = end + 1;
+                tab = SIZE_MAX;
+                tabs = at == 63 ? 0 : tabs & (~uint64_t(0) << (at + 1));
+            }
+            if (tab == SIZE_MAX && tabs != 0)
+                tab = base + unsigned(__builtin_ctzll(tabs));
+        }
+    }
+#endif
     while (n < job->max && pos < avail && pos < job->budget) {
         const char *q = p + pos;
         const void *nl = std::memchr(q, '\n', avail - pos);
