@@ -365,6 +365,8 @@ bool StripperLoop::ScanAhead(uint64_t at)
         do
             got = pread(fileno(dictIn_), &win_[0], want, off_t(at));
         while (got < 0 && errno == EINTR);
+        winStart_ = at;
+        winLen_ = got > 0 ? size_t(got) : 0;
         /* A short read: the file shrank, which the mapping will tell. */
         if (got != ssize_t(want))
             return false;
@@ -395,7 +397,14 @@ bool StripperLoop::CopyMappedLine(uint64_t at, std::string *err)
     ** read in order: the lines after it are read and scanned in one go. Any
     ** other line, or one longer than a read, is scanned in the mapping. */
     ScannedLine line;
-    if (!FindScanned(at, &line) && !(int64_t(at) == dictInPos_ && ScanAhead(at) && FindScanned(at, &line))) {
+    bool found = FindScanned(at, &line);
+    if (!found && int64_t(at) == dictInPos_) {
+        /* The run may lie in the bytes the read replaces. */
+        if (!FlushRun(err))
+            return false;
+        found = ScanAhead(at) && FindScanned(at, &line);
+    }
+    if (!found) {
         ScanJob job{map_ + at, mapSize_ - size_t(at), 1, &line, 1, 0};
         if (!ScanMapped(&job))
             return Fail(err, "cannot read " + dictInName_ + ": it ended early (changed while read?)");
@@ -424,15 +433,36 @@ bool StripperLoop::CopyMappedLine(uint64_t at, std::string *err)
     return true;
 }
 
-/* Hands the run of mapped lines to dictOut: a long one copied from file to
-** file by the system, a short one (or when the system cannot copy between
-** the two files) copied out of the mapping and written through the stream. */
+/* Hands the run of lines to dictOut. Lines still in the bytes read for
+** ScanAhead are written from there: a long run straight to the file, a
+** short one through the stream. Any other long run is copied from file to
+** file by the system, and a short one (or when the system cannot copy
+** between the two files) copied out of the mapping through the stream. */
 bool StripperLoop::FlushRun(std::string *err)
 {
     uint64_t from = runStart_, left = runLen_;
     runLen_ = 0;
     if (left == 0)
         return true;
+    if (from >= winStart_ && from + left <= winStart_ + winLen_) {
+        const char *p = win_.data() + (from - winStart_);
+        if (left < kMinRangeCopy)
+            return fwrite_unlocked(p, 1, size_t(left), dictOut_) == left ||
+                   FailErrno(err, "cannot write", dictOutName_, errno);
+        errno = 0;
+        if (fflush(dictOut_) != 0)
+            return FailErrno(err, "cannot write", dictOutName_, errno);
+        while (left > 0) {
+            ssize_t n = write(fileno(dictOut_), p, size_t(left));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return FailErrno(err, "cannot write", dictOutName_, n < 0 ? errno : ENOSPC);
+            p += n;
+            left -= uint64_t(n);
+        }
+        return true;
+    }
     if (copyRange_ && left >= kMinRangeCopy) {
         errno = 0;
         if (fflush(dictOut_) != 0)

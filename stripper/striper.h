@@ -130,7 +130,9 @@ private:
     uint64_t runLen_ = 0;
     bool copyRange_ = true;   /* false once the system cannot copy between the two files */
     std::string copyBuf_;     /* mapped bytes copied out before they are written */
-    std::string win_;         /* input bytes read for ScanAhead */
+    std::string win_;         /* input bytes read for ScanAhead: winLen_ from winStart_ on */
+    uint64_t winStart_ = 0;
+    size_t winLen_ = 0;
     struct sigaction oldBus_ {};
 };
 
