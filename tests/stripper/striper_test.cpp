@@ -197,8 +197,9 @@ TEST_F(StripperCore, LongDictionaryLinesAreCopiedWhole)
 }
 
 // Long stretches of lines in order, broken by left-out lines, a line taken
-// out of order and one taken twice: the same text and index whether the
-// output takes copies between files or (opened for appending) refuses them.
+// out of order and one taken twice, with a line longer than the loop reads
+// ahead: the same text and index whether the output takes copies between
+// files or (opened for appending) refuses them.
 TEST_F(StripperCore, LinesInOrderGiveTheSameTextThroughAnyOutput)
 {
     std::vector<std::string> lines;
@@ -208,6 +209,8 @@ TEST_F(StripperCore, LinesInOrderGiveTheSameTextThroughAnyOutput)
             lines.push_back(head + "\n");
         else if (i == 3001)
             lines.push_back(head + "\t\tnote\n");
+        else if (i == 2500)
+            lines.push_back(head + "\t" + std::string(300000, 'z') + "\n");
         else
             lines.push_back(head + "\t" + std::string(size_t(20 + i % 90), char('a' + i % 26)) + "\n");
     }
