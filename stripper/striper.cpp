@@ -126,15 +126,22 @@ struct ScanJob {
 };
 
 #ifdef __SSE2__
-/* A bit for each of the 64 bytes at p that equals c's bytes. */
-inline uint64_t Matches64(const char *p, __m128i c)
+/* A bit for each of the 16 bytes of v that equals c's, shifted to the place
+** of v's bytes among 64. */
+inline uint64_t Matches16(__m128i v, __m128i c, int shift)
 {
-    uint64_t m = 0;
-    for (int i = 0; i < 4; i++) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
-        m |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))) << (16 * i);
-    }
-    return m;
+    return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))) << shift;
+}
+
+/* The line feeds and tabs among the 64 bytes at p, a bit for each byte. */
+inline void Matches64(const char *p, uint64_t *lfs, uint64_t *tabs)
+{
+    const __m128i lf = _mm_set1_epi8('\n'), ht = _mm_set1_epi8('\t');
+    const __m128i *v = reinterpret_cast<const __m128i *>(p);
+    __m128i a = _mm_loadu_si128(v), b = _mm_loadu_si128(v + 1), c = _mm_loadu_si128(v + 2),
+            d = _mm_loadu_si128(v + 3);
+    *lfs = Matches16(a, lf, 0) | Matches16(b, lf, 16) | Matches16(c, lf, 32) | Matches16(d, lf, 48);
+    *tabs = Matches16(a, ht, 0) | Matches16(b, ht, 16) | Matches16(c, ht, 32) | Matches16(d, ht, 48);
 }
 #endif
 
@@ -149,12 +156,11 @@ __attribute__((noinline)) void ScanLines(ScanJob *job)
     ** which costs less than two searches a line. The lines (or the part of
     ** one) left after the last whole block are searched below. */
     if (job->max > 1) {
-        const __m128i lf = _mm_set1_epi8('\n'), ht = _mm_set1_epi8('\t');
         size_t tab = SIZE_MAX;  /* the first tab of the line at pos, once seen */
         for (size_t base = 0; base + 64 <= avail && n < job->max && pos < job->budget; base += 64) {
-            uint64_t lfs = Matches64(p + base, lf);
+            uint64_t lfs, tabs;
+            Matches64(p + base, &lfs, &tabs);
             /* The tabs from pos on. */
-            uint64_t tabs = Matches64(p + base, ht);
             if (pos > base)
                 tabs &= ~uint64_t(0) << (pos - base);
             while (lfs != 0 && n < job->max && pos < job->budget) {
