@@ -339,7 +339,7 @@ bool StripperLoop::Insert(uint32_t hash, uint32_t fpos, uint32_t line, std::stri
 }
 
 /* The scanned line starting at at, if at is where one of them starts. */
-bool StripperLoop::FindScanned(uint64_t at, ScannedLine *line)
+inline __attribute__((always_inline)) bool StripperLoop::FindScanned(uint64_t at, ScannedLine *line)
 {
     if (at < scanAt_ || at >= scanEnd_)
         return false;
@@ -506,7 +506,7 @@ bool StripperLoop::FlushRun(std::string *err)
     return true;
 }
 
-bool StripperLoop::CopyLine(int64_t offset, std::string *err)
+inline __attribute__((always_inline)) bool StripperLoop::CopyLine(int64_t offset, std::string *err)
 {
     if (map_ != nullptr && offset >= 0 && uint64_t(offset) < mapSize_)
         return CopyMappedLine(uint64_t(offset), err);
