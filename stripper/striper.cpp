@@ -115,6 +115,14 @@ void OnBus(int sig)
     std::raise(sig);
 }
 
+/* Whether a dictionary line is copied: it has a tab, and no second one
+** right after it. */
+inline bool Copied(const char *line, size_t len)
+{
+    const char *tab = static_cast<const char *>(std::memchr(line, '\t', len));
+    return tab != nullptr && !(tab + 1 < line + len && tab[1] == '\t');
+}
+
 /* Lines from p on, a job for ScanLines. */
 struct ScanJob {
     const char *p;
@@ -170,7 +178,7 @@ __attribute__((noinline)) void ScanLines(ScanJob *job)
                 if (tab == SIZE_MAX && before != 0)
                     tab = base + unsigned(__builtin_ctzll(before));
                 size_t end = base + at;
-                /* As below: a tab, and no second one right after it. */
+                /* As Copied says: a tab, and no second one right after it. */
                 bool keep = tab != SIZE_MAX && p[tab + 1] != '\t';
                 job->out[n++] = {end + 1 - pos, keep, true};
                 pos = end + 1;
@@ -186,10 +194,7 @@ __attribute__((noinline)) void ScanLines(ScanJob *job)
         const char *q = p + pos;
         const void *nl = std::memchr(q, '\n', avail - pos);
         size_t len = nl != nullptr ? size_t(static_cast<const char *>(nl) - q) + 1 : avail - pos;
-        /* A line is left out without a tab, or with a second one right after it. */
-        const char *tab = static_cast<const char *>(std::memchr(q, '\t', len));
-        bool keep = tab != nullptr && !(tab + 1 < q + len && tab[1] == '\t');
-        job->out[n++] = {len, keep, nl != nullptr};
+        job->out[n++] = {len, Copied(q, len), nl != nullptr};
         pos += len;
     }
     job->count = n;
@@ -413,7 +418,7 @@ bool StripperLoop::CopyMappedLine(uint64_t at, std::string *err)
     if (!found) {
         ScanJob job{map_ + at, mapSize_ - size_t(at), 1, &line, 1, 0};
         if (!ScanMapped(&job))
-            return Fail(err, "cannot read " + dictInName_ + ": it ended early (changed while read?)");
+            return EndedEarly(err);
     }
     dictInPos_ = int64_t(at + line.len);
     if (!line.keep)
@@ -481,7 +486,7 @@ bool StripperLoop::FlushRun(std::string *err)
                 continue;
             }
             if (n == 0)
-                return Fail(err, "cannot read " + dictInName_ + ": it ended early (changed while read?)");
+                return EndedEarly(err);
             if (errno == EINTR)
                 continue;
             if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
@@ -497,7 +502,7 @@ bool StripperLoop::FlushRun(std::string *err)
         if (copyBuf_.size() < n)
             copyBuf_.resize(n);
         if (!MappedCopy(&copyBuf_[0], map_ + from, n))
-            return Fail(err, "cannot read " + dictInName_ + ": it ended early (changed while read?)");
+            return EndedEarly(err);
         if (fwrite_unlocked(copyBuf_.data(), 1, n, dictOut_) != n)
             return FailErrno(err, "cannot write", dictOutName_, errno);
         from += n;
@@ -523,7 +528,7 @@ inline __attribute__((always_inline)) bool StripperLoop::CopyLine(int64_t offset
         dictInPos_ = -1;
         if (std::ferror(dictIn_))
             return FailErrno(err, "cannot read", dictInName_, errno);
-        return Fail(err, "cannot read " + dictInName_ + ": it ended early (changed while read?)");
+        return EndedEarly(err);
     }
     dictInPos_ = offset + n;
     return WriteLine(buf_, size_t(n), err);
@@ -531,12 +536,7 @@ inline __attribute__((always_inline)) bool StripperLoop::CopyLine(int64_t offset
 
 bool StripperLoop::WriteLine(const char *buf, size_t len, std::string *err)
 {
-    const char *tab1 = static_cast<const char *>(std::memchr(buf, '\t', len));
-    if (tab1 == nullptr)
-        return true;
-    const char *rest = tab1 + 1;
-    size_t restLen = len - size_t(rest - buf);
-    if (restLen > 0 && rest[0] == '\t')
+    if (!Copied(buf, len))
         return true;
 
     /* A last line without its newline gets one, or the next copied line
@@ -550,6 +550,12 @@ bool StripperLoop::WriteLine(const char *buf, size_t len, std::string *err)
     if (bytesWritten_ - writebackAt_ >= kWritebackStep && !StartWriteback(err))
         return false;
     return true;
+}
+
+/* The input shrank (or changed) while it was read. */
+bool StripperLoop::EndedEarly(std::string *err) const
+{
+    return Fail(err, "cannot read " + dictInName_ + ": it ended early (changed while read?)");
 }
 
 /* Hands the text so far to the system and asks it to start writing it out,

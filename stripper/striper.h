@@ -99,6 +99,7 @@ private:
     static SourceLine ParseSource(const char *line, size_t len);
     bool TakeLine(const SourceLine &s, std::string *err);
     bool StartWriteback(std::string *err);
+    bool EndedEarly(std::string *err) const;
 
     ihmem_index *ix_;
     std::string sourceName_;

@@ -51,13 +51,11 @@ public:
             wxGCDCImpl::DoGetTextExtent(text, x, y, descent, leading, font);
             return;
         }
-        QuilloGrid::Extent e;
-        if (const QuilloGrid::Extent *known = known_.Find(font_, text)) {
-            e = *known;
-        } else {
-            wxGCDCImpl::DoGetTextExtent(text, &e.x, &e.y, &e.descent, &e.leading, nullptr);
-            known_.Keep(font_, text, e);
-        }
+        const QuilloGrid::Extent e = known_.Get(font_, text, [&] {
+            QuilloGrid::Extent m;
+            wxGCDCImpl::DoGetTextExtent(text, &m.x, &m.y, &m.descent, &m.leading, nullptr);
+            return m;
+        });
         if (x)
             *x = e.x;
         if (y)
@@ -157,12 +155,11 @@ QuilloGrid::Extent QuilloGrid::Measured(wxDC &dc, const wxString &text)
         drawnScale_ = scale;
         drawnFontId_ = extents_.FontId(FontKey(dc, font));
     }
-    if (const Extent *known = extents_.Find(drawnFontId_, text))
-        return *known;
-    Extent e;
-    dc.GetTextExtent(text, &e.x, &e.y, &e.descent, &e.leading);
-    extents_.Keep(drawnFontId_, text, e);
-    return e;
+    return extents_.Get(drawnFontId_, text, [&] {
+        Extent e;
+        dc.GetTextExtent(text, &e.x, &e.y, &e.descent, &e.leading);
+        return e;
+    });
 }
 
 wxArrayString QuilloGrid::WrappedLines(wxDC &dc, const wxString &text, wxCoord maxWidth)

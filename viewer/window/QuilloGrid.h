@@ -49,6 +49,18 @@ public:
         const Extent *Find(uint32_t font, const wxString &text);
         void Keep(uint32_t font, const wxString &text, const Extent &e);
 
+        // What text measures in font: as kept, or as measure() gives it,
+        // then kept.
+        template <class Measure>
+        Extent Get(uint32_t font, const wxString &text, Measure measure)
+        {
+            if (const Extent *known = Find(font, text))
+                return *known;
+            const Extent e = measure();
+            Keep(font, text, e);
+            return e;
+        }
+
         static const size_t kLongest = 32;           // characters of a kept word
         static const size_t kGeneration = 16384;     // words in each half
         static const size_t kLongestLine = 512;      // characters of a kept line
