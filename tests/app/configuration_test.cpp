@@ -4,7 +4,9 @@
 
 #include "BigGridTable.h"
 #include "QuilloBitmap.h"
-#include "app_test_util.h"
+#include "modal_boxes.h"
+#include "test_files.h"
+#include "viewer_folder.h"
 #include "gui_test.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +24,8 @@ protected:
     void SetUp() override
     {
         WritePanelPictures();
-        WriteDictionary("data/one", "lang/lang.t", {"apple\tjablko", "pear\thruska"});
-        WriteDictionary("data/two", "lang/lang.t", {"dog\tpes"});
+        WriteFolderDictionary("one", "t", {"apple\tjablko", "pear\thruska"});
+        WriteFolderDictionary("two", "t", {"dog\tpes"});
         WritePng("data/one.png", 24, 24, wxColour(0, 100, 0), Rect{0, 0, 12, 24});
         WritePng("data/two.png", 24, 24, wxColour(0, 0, 100));
     }
@@ -271,7 +273,7 @@ TEST_F(ConfigTest, ElevenDictionariesLongNamesAndLongPaths)
     for (int i = 0; i < 6; i++)
         deep += std::string(40, char('a' + i)) + "/";
     deep += "dict";
-    WriteDictionary("data/" + deep, "lang/lang.t", {"owl\tsova"});
+    WriteFolderDictionary(deep, "t", {"owl\tsova"});
     std::string ini = "[Dictionaries]\n"
                       "A name of thirty characters ok=" + deep + ",t\n";
     for (int i = 1; i < 11; i++)
@@ -288,7 +290,7 @@ TEST_F(ConfigTest, ElevenDictionariesLongNamesAndLongPaths)
 
 TEST_F(ConfigTest, CharsetsOfDictionaries)
 {
-    WriteDictionary("data/cz", "lang/lang.t", {"\xe8" "aj\ttea"});
+    WriteFolderDictionary("cz", "t", {"\xe8" "aj\ttea"});
     WritePng("data/cz.png", 24, 24, wxColour(0, 0, 100));
     Load("[Dictionaries]\nCz=cz,t,20,0,ISO-8859-2\n[Settings]\nENCODING=NO-SUCH-CHARSET\n");
     EXPECT_EQ(panel->grid->GetCellValue(0, 0), wxString::FromUTF8("\xc4\x8d" "aj"));

@@ -1,13 +1,9 @@
 #include "damaged_files.h"
 
-#include "ihash.h"
-#include "ihmem.h"
+#include "test_dictionary.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -60,37 +56,15 @@ std::string Damaged(const std::string &good, Damage d)
     return good;
 }
 
-GoodDictionary::GoodDictionary()
+GoodDictionary::GoodDictionary() : table(LetterTable(1))
 {
-    for (char c = 'a'; c <= 'z'; ++c)
-        table += std::string(1, c) + "\t" + std::to_string(c - 'a' + 1) + "\n";
-
-    ihash_table collation;
-    ihash_init(&collation);
-    FILE *f = fmemopen(table.data(), table.size(), "r");
-    ihash_load(&collation, f);
-    std::fclose(f);
-
-    ihmem_index ix;
-    ihmem_init(&ix);
-    for (int r = 0; r < 100; ++r) {
-        std::string line = {char('a' + r / 10), char('a' + r % 10)};
-        line += "\tword " + std::to_string(r);
-        ihash_key key;
-        ihash_gethash(&collation, &key, line.c_str(), 0);
-        ihmem_insert(&ix, ihash_hash2ulong(&key), uint32_t(text.size()), uint32_t(r));
+    int r = 0;
+    for (const std::string &word : TwoLetterHeadwords()) {
+        std::string line = word + "\tword " + std::to_string(r++);
         text += line + "\n";
         lines.push_back(line);
     }
-    char *buf = nullptr;
-    size_t size = 0;
-    f = open_memstream(&buf, &size);
-    ihmem_save(&ix, f);
-    std::fclose(f);
-    index.assign(buf, size);
-    std::free(buf);
-    ihmem_close(&ix);
-    ihash_close(&collation);
+    index = IndexFor(table, text);
 }
 
 void GoodDictionary::WriteTo(const std::string &dir) const

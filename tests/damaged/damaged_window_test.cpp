@@ -5,7 +5,9 @@
 
 #include "BigGridTable.h"
 #include "QuilloTextCtrl.h"
-#include "app_test_util.h"
+#include "modal_boxes.h"
+#include "test_files.h"
+#include "viewer_folder.h"
 #include "damaged_files.h"
 #include "gui_test.h"
 
@@ -49,7 +51,7 @@ protected:
         // The viewer's folders: data/ for the dictionaries, lang/ for tables.
         WriteFile("data/good.txt", good.text);
         WriteFile("data/good.ind", good.index);
-        WriteDictionary("data/other", "lang/lang.other", {"apple\tjablko", "pear\thruska"});
+        WriteFolderDictionary("other", "other", {"apple\tjablko", "pear\thruska"});
         WriteFile("lang/lang.t", good.table);
         WritePng("data/good.png", 24, 24, wxColour(0, 100, 0));
         WritePng("data/other.png", 24, 24, wxColour(100, 0, 0));

@@ -1,7 +1,7 @@
 // FindRow on the 150,000 entries of the FreeDict English-Czech list against
 // a plain scan of every line.
 #include "BigGridTable.h"
-#include "model_fixture.h"
+#include "test_descriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "BigGridTable.h"
 #include "MyGridCellAttrProvider.h"
 #include "gui_test.h"
-#include "model_fixture.h"
+#include "test_descriptor.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

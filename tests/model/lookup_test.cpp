@@ -1,7 +1,7 @@
 // Word lookup and character sets: FindRow on ASCII, ISO-8859-2 and UTF-8
 // dictionaries, and the cells decoded with the dictionary's charset.
 #include "BigGridTable.h"
-#include "model_fixture.h"
+#include "test_descriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The dictionary table without a grid: row counts, cells, the line cache,
 // recoding and loading failures.
 #include "BigGridTable.h"
-#include "model_fixture.h"
+#include "test_descriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -56,6 +56,38 @@ private:
     std::string path_;
 };
 
+// Makes dir the working directory for the object's lifetime.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string &dir) : saved_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(dir);
+    }
+    ~WorkingDirectory()
+    {
+        std::error_code ec;
+        std::filesystem::current_path(saved_, ec);
+        if (ec)
+            ADD_FAILURE() << "cannot return to " << saved_;
+    }
+    WorkingDirectory(const WorkingDirectory &) = delete;
+    WorkingDirectory &operator=(const WorkingDirectory &) = delete;
+
+private:
+    std::filesystem::path saved_;
+};
+
+// A fresh folder, made the working directory for the scratch's lifetime; the
+// folder itself goes once the working directory has left it.
+class ScratchDir {
+public:
+    const std::string &path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    WorkingDirectory cwd_{dir_.path()};
+};
+
 // Makes the missing folders on the way, so that relative paths such as
 // "lang/pairs.rec" can be written in a fresh working directory.
 inline void WriteFile(const std::string &path, const std::string &bytes)
@@ -111,6 +143,12 @@ inline std::string IndexBytes(const std::vector<IndexEntry> &entries)
         put(e.line);
     }
     return s;
+}
+
+// Writes a ".ind" file of entries the index builder would never make.
+inline void WriteIndex(const std::string &path, const std::vector<IndexEntry> &entries)
+{
+    WriteFile(path, IndexBytes(entries));
 }
 
 // The whole entries after the count field of a ".ind" image; the count

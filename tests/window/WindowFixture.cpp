@@ -20,7 +20,7 @@ void PanelWindowTest::TearDown()
 void PanelWindowTest::OpenTwoLetterDictionary(unsigned rowHeight, bool autoSizeRows)
 {
     ASSERT_TRUE(panel->table->OpenDictionary(
-        WriteDictionary(dir.path(), TwoLetterHeadwords(), rowHeight, autoSizeRows)));
+        TwoLetterDictionary(dir, rowHeight, autoSizeRows)));
     ASSERT_EQ(panel->grid->GetNumberRows(), 100);
     panel->grid->SetColSize(0, 100);
     panel->SendSizeEvent();

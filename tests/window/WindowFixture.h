@@ -5,8 +5,8 @@
 #include "BigGridTable.h"
 #include "QuilloPanel.h"
 #include "QuilloTextCtrl.h"
-#include "TestDictionary.h"
 #include "gui_test.h"
+#include "test_descriptor.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

@@ -3,9 +3,9 @@
 #include "WindowFixture.h"
 
 #include "QuilloBitmap.h"
+#include "viewer_folder.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include <wx/dcmemory.h>
 #include <wx/image.h>
@@ -15,13 +15,6 @@
 #include <wx/uiaction.h>
 
 namespace {
-void WritePng(const std::string &path, int w, int h)
-{
-    wxImage image(w, h);
-    image.SetRGB(wxRect(0, 0, w, h), 200, 40, 40);
-    ASSERT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
-}
-
 // Answers every modal box with OK at once and keeps its caption and text.
 class RecordBoxes : public wxModalDialogHook {
 public:
@@ -37,19 +30,6 @@ protected:
         return wxID_OK;
     }
     void Exit(wxDialog *) override {}
-};
-
-// Runs the panel's construction with dir as the working directory.
-class CurrentDirectory {
-public:
-    explicit CurrentDirectory(const std::string &dir) : saved(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(dir);
-    }
-    ~CurrentDirectory() { std::filesystem::current_path(saved); }
-
-private:
-    std::filesystem::path saved;
 };
 }
 
@@ -98,14 +78,13 @@ TEST_F(PanelWindowTest, LayoutOfAPanelWithALogoAndThreeButtons)
 {
     // A 60 x 40 logo comes from the pictures the panel loads from its
     // working directory; the buttons' looks are as large as their backgrounds.
-    std::filesystem::create_directory(dir.path() + "/pict");
-    WritePng(dir.path() + "/pict/logo.png", 60, 40);
-    WritePng(dir.path() + "/pict/butt-on.png", 60, 40);
-    WritePng(dir.path() + "/pict/butt-off.png", 60, 40);
+    WritePng(dir.path() + "/pict/logo.png", 60, 40, wxColour(200, 40, 40));
+    WritePng(dir.path() + "/pict/butt-on.png", 60, 40, wxColour(200, 40, 40));
+    WritePng(dir.path() + "/pict/butt-off.png", 60, 40, wxColour(200, 40, 40));
     frame->Destroy();
     frame = new wxFrame(nullptr, wxID_ANY, "Quillo window test", wxPoint(0, 0), wxSize(300, 300));
     {
-        CurrentDirectory cd(dir.path());
+        WorkingDirectory cd(dir.path());
         panel = new QuilloPanel(frame, wxID_ANY);
     }
     ASSERT_NE(panel->logoButton, nullptr);
@@ -296,7 +275,7 @@ TEST_F(PanelWindowTest, BandSizingMatchesTheGridsRowByRowAutoSize)
     otherFrame->Show();
     ASSERT_TRUE(PumpUntil([&] { return other->GetClientSize() == wxSize(400, 300); }));
     ASSERT_TRUE(other->table->OpenDictionary(
-        WriteDictionary(dir.path(), TwoLetterHeadwords(), 40, false)));
+        TwoLetterDictionary(dir, 40, false)));
     other->grid->SetColSize(0, 100);
     other->SendSizeEvent();
     PumpEvents(20);

@@ -125,7 +125,7 @@ TEST_F(SearchBoxTest, DeleteAtTheEndClearsElsewhereDeletesOneCharacter)
 
 TEST_F(SearchBoxTest, AltArrowsSwitchToTheNeighbouringDictionaryAndLeaveTheCaret)
 {
-    const DictionaryDescriptor d = WriteDictionary(dir.path(), TwoLetterHeadwords(), 20, false);
+    const DictionaryDescriptor d = TwoLetterDictionary(dir, 20, false);
     for (int i = 0; i < 3; ++i) {
         panel->dictionaries[i] = d;
         panel->dictionaries[i].name = "Dictionary " + std::to_string(i);

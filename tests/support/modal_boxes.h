@@ -1,24 +1,18 @@
-// Helpers for the window tests of the picture buttons, the command routine
-// and the configuration loader: a scratch folder that is the working
-// directory, small pictures and dictionaries written into it, and message
-// boxes answered by the tests instead of a user.
-#ifndef QUILLO_APP_TEST_UTIL_H
-#define QUILLO_APP_TEST_UTIL_H
+// Message boxes answered by the tests instead of a user, and the toolkit's
+// log kept out of boxes, for tests of real windows.
+#ifndef QUILLO_MODAL_BOXES_H
+#define QUILLO_MODAL_BOXES_H
 
 // wxTEST_DIALOG reports through this class, so that a box that was expected
 // and did not come fails the test instead of raising a toolkit assertion.
 #define wxTEST_DIALOG_HOOK_CLASS TestModalHook
 
-#include <wx/colour.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/testing.h>
 
-#include "test_files.h"
-
 #include <functional>
-#include <string>
-#include <vector>
 
 class TestModalHook : public wxTestingModalHook {
 public:
@@ -68,36 +62,5 @@ private:
 };
 ExpectMessage ExpectSwitchWarning();
 ExpectMessage ExpectAbout();
-
-// A fresh folder, made the working directory for the scratch's lifetime.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    const std::string &path() const { return dir_.path(); }
-
-private:
-    TempDir dir_;
-    std::string oldCwd_;
-};
-
-// A PNG of w x h pixels in colour; the pixels of the rectangle (cx, cy, cw,
-// ch) are fully transparent.
-struct Rect {
-    int x, y, w, h;
-};
-void WritePng(const std::string &path, int w, int h, const wxColour &colour,
-              Rect clear = Rect{0, 0, 0, 0});
-
-// Writes basePath + ".txt" and ".ind" and the collation table
-// collationPath for the headwords and translations in lines ("word\ttext"),
-// which must already be in order. The collation table holds a to z and the
-// space.
-void WriteDictionary(const std::string &basePath, const std::string &collationPath,
-                     const std::vector<std::string> &lines);
-
-// The three pictures the panel loads: a 20 x 20 logo and 24 x 24 button
-// backgrounds.
-void WritePanelPictures();
 
 #endif

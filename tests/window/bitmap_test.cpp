@@ -1,7 +1,9 @@
 // The picture button's looks, checked pixel by pixel, and its press.
 #include "QuilloBitmap.h"
 
-#include "app_test_util.h"
+#include "modal_boxes.h"
+#include "test_files.h"
+#include "viewer_folder.h"
 #include "gui_test.h"
 
 #include <gtest/gtest.h>

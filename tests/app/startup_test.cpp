@@ -3,7 +3,7 @@
 #include "QuilloApp.h"
 #include "QuilloIcon.h"
 #include "QuilloPanel.h"
-#include "TestDictionary.h"
+#include "test_files.h"
 #include "gui_test.h"
 
 #include <filesystem>

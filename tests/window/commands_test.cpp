@@ -5,7 +5,9 @@
 #include "BigGridTable.h"
 #include "QuilloBitmap.h"
 #include "QuilloTextCtrl.h"
-#include "app_test_util.h"
+#include "modal_boxes.h"
+#include "test_files.h"
+#include "viewer_folder.h"
 #include "gui_test.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +34,9 @@ protected:
     void SetUp() override
     {
         WritePanelPictures();
-        WriteDictionary("data/first", "lang/lang.t", Lines("f", 30));
-        WriteDictionary("data/second", "lang/lang.t", Lines("s", 10));
-        WriteDictionary("data/third", "lang/lang.t", Lines("t", 5));
+        WriteFolderDictionary("first", "t", Lines("f", 30));
+        WriteFolderDictionary("second", "t", Lines("s", 10));
+        WriteFolderDictionary("third", "t", Lines("t", 5));
         for (const char *name : {"first", "second", "third", "gone"})
             WritePng(std::string("data/") + name + ".png", 20, 20, wxColour(0, 128, 0));
         WriteFile("Quillo.ini", "[Dictionaries]\n"

@@ -1,0 +1,501 @@
+// Starts the built Quillo as a user would, from another directory under the
+// current display, and drives it with real input: finds its window by title,
+// types into it, switches dictionaries by key and by a click on a picture
+// button, reads what the window shows from the state lines the program prints
+// with QUILLO_TRACE=1, closes it like a window manager's close button does,
+// and checks that it exits with status 0.
+#include "test_files.h"
+#include "viewer_folder.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// After gtest: Xlib's macros (None, Bool) clash with its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+const char kTitle[] = "Quillo - v.0.2";
+const auto kTimeout = std::chrono::seconds(20);  // sanitizer builds start slowly
+
+std::string WindowTitle(Display *dpy, Window w)
+{
+    char *name = nullptr;
+    std::string title;
+    if (XFetchName(dpy, w, &name) && name)
+        title = name;
+    if (name)
+        XFree(name);
+    return title;
+}
+
+long WindowPid(Display *dpy, Window w)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    long pid = -1;
+    const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
+    if (XGetWindowProperty(dpy, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && count == 1 && format == 32)
+        pid = *reinterpret_cast<long *>(data);
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+// Sizes of the icons the window offers the window manager (_NET_WM_ICON:
+// width, height and width * height pixels, one icon after another).
+std::multiset<long> IconSizes(Display *dpy, Window w)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    std::multiset<long> sizes;
+    const Atom iconAtom = XInternAtom(dpy, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(dpy, w, iconAtom, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32) {
+        const long *v = reinterpret_cast<const long *>(data);
+        for (unsigned long i = 0; i + 2 <= count && v[i] > 0 && v[i + 1] > 0;) {
+            if (v[i] == v[i + 1])
+                sizes.insert(v[i]);
+            i += 2 + static_cast<unsigned long>(v[i] * v[i + 1]);
+        }
+    }
+    if (data)
+        XFree(data);
+    return sizes;
+}
+
+// The top-level window titled kTitle that belongs to pid, or 0.
+Window FindWindow(Display *dpy, Window under, pid_t pid)
+{
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, under, &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        if (WindowTitle(dpy, children[i]) == kTitle && WindowPid(dpy, children[i]) == pid)
+            found = children[i];
+        else
+            found = FindWindow(dpy, children[i], pid);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+void SendClose(Display *dpy, Window w)
+{
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, w, False, NoEventMask, &ev);
+    XFlush(dpy);
+}
+
+// Waits for pid to end; its wait status, or -1 after the timeout.
+int WaitFor(pid_t pid)
+{
+    const auto end = std::chrono::steady_clock::now() + kTimeout;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+// The environment of the test with name=value set.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string> &set)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string &s : set)
+            replaced = replaced || entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    return env;
+}
+
+// Starts program in the folder from with the environment env; by its bare
+// name through PATH when bareName is set, so that argv[0] has no directory.
+// Its standard error goes to errorFd unless that is -1. The child does only
+// what is safe after a fork in a process with threads.
+pid_t Start(const std::string &program, const std::string &from, bool bareName,
+            const std::vector<std::string> &env, int errorFd)
+{
+    std::vector<char *> envp;
+    for (const std::string &e : env)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+    const std::string name = bareName ? "Quillo" : program;
+    char *argv[] = {const_cast<char *>(name.c_str()), nullptr};
+
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    if (chdir(from.c_str()) != 0)
+        _exit(126);
+    if (errorFd != -1 && dup2(errorFd, STDERR_FILENO) == -1)
+        _exit(126);
+    environ = envp.data();
+    if (bareName)
+        execvp(argv[0], argv);
+    else
+        execv(argv[0], argv);
+    _exit(127);
+}
+
+// Closes w and waits for pid to end: it should exit with status 0.
+void CloseAndExpectCleanExit(Display *dpy, Window w, pid_t pid)
+{
+    if (w)
+        SendClose(dpy, w);
+    else
+        kill(pid, SIGTERM);
+    const int status = WaitFor(pid);
+    if (status == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        ADD_FAILURE() << "Quillo did not exit after its window was closed";
+    } else {
+        EXPECT_TRUE(WIFEXITED(status)) << "wait status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+// The window of pid, waited for.
+Window WaitForWindow(Display *dpy, pid_t pid)
+{
+    Window w = 0;
+    const auto end = std::chrono::steady_clock::now() + kTimeout;
+    while (!w && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        w = FindWindow(dpy, DefaultRootWindow(dpy), pid);
+    }
+    return w;
+}
+
+// The state lines the program prints with QUILLO_TRACE=1 ("quillo: " and
+// name=value fields), read from the other end of its standard error.
+class TraceReader {
+public:
+    explicit TraceReader(int fd) : fd_(fd) {}
+    ~TraceReader() { close(fd_); }
+    TraceReader(const TraceReader &) = delete;
+    TraceReader &operator=(const TraceReader &) = delete;
+
+    // Waits until the last state printed has every expected field.
+    ::testing::AssertionResult WaitFor(const char *what, const std::map<std::string, std::string> &expected)
+    {
+        const auto end = std::chrono::steady_clock::now() + kTimeout;
+        while (!Holds(expected)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count())))
+                return ::testing::AssertionFailure() << what << ": wanted " << Show(expected) << ", last state "
+                                                     << Show(last_);
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    bool Holds(const std::map<std::string, std::string> &expected) const
+    {
+        for (const auto &[key, value] : expected) {
+            auto it = last_.find(key);
+            if (it == last_.end() || it->second != value)
+                return false;
+        }
+        return true;
+    }
+
+    // Reads what has come within ms milliseconds and takes in its whole
+    // lines; false once the program's end of the pipe is closed or nothing
+    // came.
+    bool ReadSome(int ms)
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0)
+            return false;
+        char buf[4096];
+        const ssize_t n = read(fd_, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        pending_.append(buf, static_cast<size_t>(n));
+        for (size_t nl; (nl = pending_.find('\n')) != std::string::npos; pending_.erase(0, nl + 1))
+            TakeLine(pending_.substr(0, nl));
+        return true;
+    }
+
+    void TakeLine(const std::string &line)
+    {
+        const std::string prefix = "quillo: ";
+        if (line.compare(0, prefix.size(), prefix) != 0) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+            return;
+        }
+        last_.clear();
+        size_t at = prefix.size();
+        while (at <= line.size()) {
+            size_t end = line.find(' ', at);
+            if (end == std::string::npos)
+                end = line.size();
+            const std::string field = line.substr(at, end - at);
+            const size_t eq = field.find('=');
+            if (eq != std::string::npos)
+                last_[field.substr(0, eq)] = field.substr(eq + 1);
+            at = end + 1;
+        }
+    }
+
+    static std::string Show(const std::map<std::string, std::string> &state)
+    {
+        std::string s = "{";
+        for (const auto &[key, value] : state)
+            s += " " + key + "=" + value;
+        return s + " }";
+    }
+
+    int fd_;
+    std::string pending_;
+    std::map<std::string, std::string> last_;
+};
+
+// Presses and releases the key sym, with modifier held when given, through
+// the server's test extension: real key events, as a keyboard makes them.
+void Tap(Display *dpy, KeySym sym, KeySym modifier = NoSymbol)
+{
+    const KeyCode key = XKeysymToKeycode(dpy, sym);
+    const KeyCode mod = modifier == NoSymbol ? 0 : XKeysymToKeycode(dpy, modifier);
+    if (mod)
+        XTestFakeKeyEvent(dpy, mod, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, key, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, key, False, CurrentTime);
+    if (mod)
+        XTestFakeKeyEvent(dpy, mod, False, CurrentTime);
+    XFlush(dpy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+}
+
+// Types lower-case letters one key at a time.
+void Type(Display *dpy, const std::string &letters)
+{
+    for (char c : letters)
+        Tap(dpy, XStringToKeysym(std::string(1, c).c_str()));
+}
+
+// A press and release of the first mouse button at (x, y) in w.
+void Click(Display *dpy, Window w, int x, int y)
+{
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XFlush(dpy);
+}
+
+// Whether w has become width x height within the timeout.
+bool WaitForSize(Display *dpy, Window w, int width, int height)
+{
+    const auto end = std::chrono::steady_clock::now() + kTimeout;
+    XWindowAttributes a{};
+    while (XGetWindowAttributes(dpy, w, &a) && (a.width != width || a.height != height) &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return a.width == width && a.height == height;
+}
+
+// Gives w the keyboard focus, as a click on it would; whether it has it.
+bool Focus(Display *dpy, Window w)
+{
+    const auto end = std::chrono::steady_clock::now() + kTimeout;
+    Window focus = 0;
+    int revert = 0;
+    do {
+        XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+        XSync(dpy, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        XGetInputFocus(dpy, &focus, &revert);
+    } while (focus != w && std::chrono::steady_clock::now() < end);
+    return focus == w;
+}
+
+struct Launch {
+    const char *what;
+    bool bareName;  // started through PATH, so argv[0] has no directory
+};
+
+void PrintTo(const Launch &launch, std::ostream *os)
+{
+    *os << launch.what;
+}
+
+class QuilloExecutable : public ::testing::TestWithParam<Launch> {};
+}
+
+TEST_P(QuilloExecutable, StartsFromElsewhereShowsItsWindowAndExitsCleanlyOnClose)
+{
+    const char *display = getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "needs an X display (run under xvfb-run)";
+    Display *dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+
+    // A program folder of its own without "Quillo.ini", and another folder
+    // to start it from. The window's pictures lie only in the folder that
+    // must become the working directory: a picture that fails to load is
+    // reported in a dialog, which would keep the program from closing.
+    TempDir programDir;
+    TempDir elsewhere;
+    const fs::path program = fs::path(programDir.path()) / "Quillo";
+    fs::copy_file(QUILLO_EXECUTABLE, program);
+    const fs::path expectedCwd = fs::canonical(GetParam().bareName ? elsewhere.path() : programDir.path());
+    WritePanelPictures(expectedCwd);
+
+    std::vector<std::string> set;
+    if (GetParam().bareName)
+        set.push_back("PATH=" + programDir.path() + ":/usr/bin:/bin");
+    const pid_t pid = Start(program, elsewhere.path(), GetParam().bareName, EnvironmentWith(set), -1);
+    ASSERT_GE(pid, 0);
+
+    const Window w = WaitForWindow(dpy, pid);
+    EXPECT_NE(w, 0u) << "no window titled \"" << kTitle << "\" appeared";
+    if (w) {
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd"), expectedCwd);
+        // The title can be on the window a moment before its icons are.
+        const auto end = std::chrono::steady_clock::now() + kTimeout;
+        std::multiset<long> sizes;
+        while ((sizes = IconSizes(dpy, w)).empty() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(sizes, (std::multiset<long>{16, 24, 32, 48}));
+    }
+    CloseAndExpectCleanExit(dpy, w, pid);
+    XCloseDisplay(dpy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launches, QuilloExecutable,
+                         ::testing::Values(Launch{"FullPath", false}, Launch{"BareName", true}),
+                         [](const ::testing::TestParamInfo<Launch> &info) { return info.param.what; });
+
+// The program's folder with two dictionaries: the bundled Czech sample
+// indexed by the stripper, and a small English list under a table of its own.
+class QuilloInUse : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 400, kHeight = 300;
+
+    void SetUp() override
+    {
+        const std::string root = programDir.path();
+        const std::string source = QUILLO_SOURCE_DIR;
+        fs::copy_file(QUILLO_EXECUTABLE, programDir / "Quillo");
+        WritePanelPictures(root);
+        WritePng(root + "/data/sample.png", 24, 24, wxColour(0, 100, 0));
+        WritePng(root + "/data/english.png", 24, 24, wxColour(100, 0, 0));
+        fs::create_directories(root + "/lang");
+        fs::copy_file(source + "/data/sample/lang.cs", root + "/lang/lang.cs");
+        const std::string strip = std::string("'") + STRIPPER_EXECUTABLE + "' '" + source +
+                                  "/data/sample/sample.sind' '" + root + "/data/sample.ind' '" + source +
+                                  "/data/sample/sample.txt' '" + root + "/data/sample.txt'";
+        ASSERT_EQ(std::system(strip.c_str()), 0) << strip;
+        WriteFolderDictionary("english", "simple",
+                              {"apple\tJablko", "bird\tVogel", "cherry\tKirsche", "church\tKirche",
+                               "dog\tHund", "house\tHaus", "owl\tEule", "tree\tBaum"},
+                              root);
+        WriteFile(root + "/Quillo.ini", "[Dictionaries]\n"
+                                        "Czech-English=sample,cs,20,0,ISO-8859-2\n"
+                                        "English-German=english,simple,20,0\n"
+                                        "[Settings]\n"
+                                        "GEOMETRY=0,0," + std::to_string(kWidth) + "," +
+                                            std::to_string(kHeight) + ",150\n");
+    }
+
+    TempDir programDir;
+};
+
+TEST_F(QuilloInUse, TypesSwitchesByKeyAndByButtonAndShowsTheRightRows)
+{
+    const char *display = getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "needs an X display (run under xvfb-run)";
+    Display *dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    int event, error, major, minor;
+    ASSERT_TRUE(XTestQueryExtension(dpy, &event, &error, &major, &minor)) << "no test extension";
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    TraceReader trace(pipeFds[0]);
+    // Started from another folder: the program finds its files in its own.
+    const pid_t pid = Start(programDir / "Quillo", "/", false, EnvironmentWith({"QUILLO_TRACE=1"}), pipeFds[1]);
+    close(pipeFds[1]);
+    ASSERT_GE(pid, 0);
+
+    const Window w = WaitForWindow(dpy, pid);
+    EXPECT_NE(w, 0u) << "no window titled \"" << kTitle << "\" appeared";
+    if (w) {
+        EXPECT_TRUE(trace.WaitFor("start", {{"dictionary", "0"}, {"name", "Czech-English"}, {"top", "0"},
+                                            {"word", "abeceda"}, {"lit", "10"}}));
+        // The frame takes the configured size 100 ms after the first selection.
+        EXPECT_TRUE(WaitForSize(dpy, w, kWidth, kHeight)) << "the frame never took its configured size";
+        ASSERT_TRUE(Focus(dpy, w));
+
+        Type(dpy, "ch");
+        // In Czech "ch" sorts after "h": the first entry at or after it is chata.
+        EXPECT_TRUE(trace.WaitFor("typing", {{"search", "ch"}, {"word", "chata"}}));
+
+        Tap(dpy, XK_Right, XK_Alt_L);
+        EXPECT_TRUE(trace.WaitFor("Alt+Right", {{"dictionary", "1"}, {"name", "English-German"},
+                                                {"search", "ch"}, {"word", "cherry"}, {"lit", "01"}}));
+
+        // The first dictionary's button: 30-pixel slots at the bottom right,
+        // the buttons centred in them, 5 pixels below the grid.
+        Click(dpy, w, kWidth - 2 * 30 + 1 + 14, kHeight - 30 + 14);
+        EXPECT_TRUE(trace.WaitFor("button press", {{"dictionary", "0"}, {"name", "Czech-English"},
+                                                   {"word", "chata"}, {"lit", "10"}}));
+
+        // The focus is back in the search box: typing goes on there.
+        Type(dpy, "u");
+        EXPECT_TRUE(trace.WaitFor("typing after the press", {{"search", "chu"}, {"word", "chu\xc5\xa5"}}));
+
+        Tap(dpy, XK_Left, XK_Alt_L);
+        EXPECT_TRUE(trace.WaitFor("Alt+Left at the first dictionary", {{"dictionary", "0"}}));
+        Tap(dpy, XK_Right, XK_Alt_L);
+        EXPECT_TRUE(trace.WaitFor("Alt+Right again", {{"dictionary", "1"}, {"word", "church"}, {"lit", "01"}}));
+    }
+    CloseAndExpectCleanExit(dpy, w, pid);
+    XCloseDisplay(dpy);
+}
