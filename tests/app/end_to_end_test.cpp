@@ -47,45 +47,42 @@ std::string WindowTitle(Display *dpy, Window w)
     return title;
 }
 
-long WindowPid(Display *dpy, Window w)
+// The 32-bit numbers of w's property name, at most maxCount of them.
+std::vector<long> CardinalProperty(Display *dpy, Window w, const char *name, long maxCount)
 {
     Atom type;
     int format;
     unsigned long count, after;
     unsigned char *data = nullptr;
-    long pid = -1;
-    const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
-    if (XGetWindowProperty(dpy, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
-        data && count == 1 && format == 32)
-        pid = *reinterpret_cast<long *>(data);
+    std::vector<long> numbers;
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, maxCount, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const long *v = reinterpret_cast<const long *>(data);
+        numbers.assign(v, v + count);
+    }
     if (data)
         XFree(data);
-    return pid;
+    return numbers;
+}
+
+long WindowPid(Display *dpy, Window w)
+{
+    const std::vector<long> pid = CardinalProperty(dpy, w, "_NET_WM_PID", 1);
+    return pid.size() == 1 ? pid[0] : -1;
 }
 
 // Sizes of the icons the window offers the window manager (_NET_WM_ICON:
 // width, height and width * height pixels, one icon after another).
 std::multiset<long> IconSizes(Display *dpy, Window w)
 {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char *data = nullptr;
+    const std::vector<long> v = CardinalProperty(dpy, w, "_NET_WM_ICON", 1 << 20);
     std::multiset<long> sizes;
-    const Atom iconAtom = XInternAtom(dpy, "_NET_WM_ICON", False);
-    if (XGetWindowProperty(dpy, w, iconAtom, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && format == 32) {
-        const long *v = reinterpret_cast<const long *>(data);
-        for (unsigned long i = 0; i + 2 <= count && v[i] > 0 && v[i + 1] > 0;) {
-            if (v[i] == v[i + 1])
-                sizes.insert(v[i]);
-            i += 2 + static_cast<unsigned long>(v[i] * v[i + 1]);
-        }
+    for (size_t i = 0; i + 2 <= v.size() && v[i] > 0 && v[i + 1] > 0;) {
+        if (v[i] == v[i + 1])
+            sizes.insert(v[i]);
+        i += 2 + static_cast<size_t>(v[i] * v[i + 1]);
     }
-    if (data)
-        XFree(data);
     return sizes;
 }
 
