@@ -214,11 +214,14 @@ bool ConvertCollation(const std::string &utf8Text, const std::string &charset, s
         return false;
     ForEachTextLine(utf8Text, [&](const std::string &line, uint64_t) {
         size_t tab = line.find('\t');
+        if (tab == std::string::npos) {
+            *out += line + "\n";  // left for the check to tell
+            return true;
+        }
         std::string unit;
         uint64_t lost = 0;
         // A unit the set cannot hold has no text to match there.
-        if (tab == std::string::npos || !conv.Convert(line.substr(0, tab), &unit, &lost) || lost > 0 ||
-            unit.empty())
+        if (!conv.Convert(line.substr(0, tab), &unit, &lost) || lost > 0 || unit.empty())
             return true;
         *out += unit + line.substr(tab) + "\n";
         return true;
