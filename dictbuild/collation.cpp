@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,14 +23,24 @@ const size_t kTableLineMax = 98;
 
 bool ReadTableFile(const std::string &path, std::string *text, std::string *err)
 {
-    FilePtr fp(std::fopen(path.c_str(), "r"));
+    // Opened without waiting, so a pipe with no writer is refused, not waited for.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
-    if (!fp || fstat(fileno(fp.get()), &st) != 0) {
+    if (fd < 0 || fstat(fd, &st) != 0) {
         *err = "cannot open collation table " + path + ": " + std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
+        close(fd);
         *err = "collation table " + path + " is no regular file";
+        return false;
+    }
+    FilePtr fp(fdopen(fd, "r"));
+    if (!fp) {
+        *err = "cannot open collation table " + path + ": " + std::strerror(errno);
+        close(fd);
         return false;
     }
     text->clear();

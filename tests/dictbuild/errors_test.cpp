@@ -2,6 +2,7 @@
 // the character set handling.
 #include "dictbuild_test_util.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "charset.h"
@@ -199,6 +200,12 @@ TEST(Charsets, LanguageTableIsConvertedIntoTheOutputSet)
     ASSERT_EQ(r.status, DICTBUILD_OK) << r.err;
     EXPECT_EQ(ReadFile(dir / "again.txt"), ReadFile(dir / "out.txt"));
     EXPECT_EQ(ReadFile(dir / "again.ind"), ReadFile(dir / "out.ind"));
+
+    // A pipe with no writer is refused at once, not waited for.
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    r = Main({dir / "in.tab", dir / "fifo", dir / "none"});
+    EXPECT_EQ(r.status, DICTBUILD_FAILED);
+    EXPECT_NE(r.err.find("fifo is no regular file"), std::string::npos) << r.err;
 
     r = Main({"-l", "xx", dir / "in.tab", dir / "none"});
     EXPECT_EQ(r.status, DICTBUILD_FAILED);
