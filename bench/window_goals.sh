@@ -17,7 +17,7 @@ q=$tmp/quillo
 mkdir -p "$q/pict" "$q/data" "$q/lang"
 cp "$build/viewer/app/Quillo" "$q/Quillo"
 cp "$root"/data/demo/pict/*.png "$q/pict/"
-cp "$root/data/lang/lang.de-iso8859-1" "$q/lang/lang.de"
+cp "$tmp/lang.de" "$q/lang/lang.de"
 cp "$tmp/deu.txt" "$tmp/deu.ind" "$q/data/"
 cp "$root/data/demo/data/de-en-ding.png" "$q/data/deu.png"
 cat >"$q/Quillo.ini" <<'INI'

@@ -164,7 +164,7 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
         ihash_table *t;
         ~TableCloser() { ihash_close(t); }
     } tableCloser{&table};
-    if (!LoadCollation(opt.table, &table, &rep.messages, err))
+    if (!LoadBuildCollation(opt, &table, &rep.messages, err))
         return false;
 
     ihash_fast fast;

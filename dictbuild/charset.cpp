@@ -91,6 +91,31 @@ bool DecodeUtf8(const unsigned char *p, size_t len, std::vector<uint32_t> *chars
 
 }  // namespace
 
+bool IsUtf8Name(const std::string &name)
+{
+    return NameIs(name, {"UTF-8", "UTF8"});
+}
+
+bool IsWellFormedUtf8(const std::string &text, bool *beyondAscii)
+{
+    *beyondAscii = false;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
+    const unsigned char *end = p + text.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            p++;
+            continue;
+        }
+        uint32_t cp;
+        size_t n = DecodeUtf8Char(p, size_t(end - p), &cp);
+        if (n == 0)
+            return false;
+        *beyondAscii = true;
+        p += n;
+    }
+    return true;
+}
+
 CharsetConverter::~CharsetConverter()
 {
     CloseIconv(&decode_);

@@ -12,6 +12,13 @@
 
 #include <iconv.h>
 
+// Whether name is one of the spellings of UTF-8.
+bool IsUtf8Name(const std::string &name);
+
+// Whether text is well-formed UTF-8; *beyondAscii tells whether it holds a
+// character past ASCII.
+bool IsWellFormedUtf8(const std::string &text, bool *beyondAscii);
+
 class CharsetConverter {
 public:
     CharsetConverter() = default;

@@ -6,8 +6,10 @@ namespace {
 
 const char kUsage[] =
     "Usage: dictbuild [OPTION]... INPUT TABLE BASE\n"
-    "Sort the dictionary INPUT by the collation TABLE and write BASE.txt and\n"
-    "BASE.ind for the viewer.\n"
+    "  or:  dictbuild [OPTION]... --language=LANG INPUT BASE\n"
+    "Sort the dictionary INPUT by a collation table and write BASE.txt and\n"
+    "BASE.ind for the viewer. TABLE is a table file in the output character set;\n"
+    "--language takes the table of LANG that comes with Quillo, converted.\n"
     "\n"
     "Input formats:\n"
     "  tab    headword<TAB>translation[<TAB>more], one entry a line\n"
@@ -19,8 +21,12 @@ const char kUsage[] =
     "  -f, --format=FORMAT        input format: tab, dictd or ding\n"
     "                               (default: guessed from INPUT)\n"
     "  -i, --input-charset=SET    character set of INPUT (default: UTF-8)\n"
-    "  -o, --output-charset=SET   character set of BASE.txt, which TABLE must be\n"
-    "                               written in too (default: ISO-8859-1)\n"
+    "  -o, --output-charset=SET   character set of BASE.txt (default: UTF-8);\n"
+    "                               an 8-bit set loses the characters it lacks\n"
+    "  -l, --language=LANG        sort by the table of LANG (cs, de, en, es, fr,\n"
+    "                               hu, it, nl, pl, pt, sk, sv, ...)\n"
+    "      --write-table=FILE     also write the table sorted by, in the output\n"
+    "                               set, to FILE (the viewer's lang/lang.NAME)\n"
     "  -r, --reverse              swap headword and translation\n"
     "  -s, --sind                 also write BASE.sind, the source index that\n"
     "                               stripper reads\n"
@@ -37,7 +43,9 @@ const char kUsage[] =
     "Exit status: 0 on success, 1 on unreadable or malformed input or a failed\n"
     "write, 2 on wrong usage.\n"
     "\n"
-    "Example: dictbuild -o ISO-8859-2 slovnik.tab lang.cs-iso8859-2 slovnik-cs\n";
+    "Examples: dictbuild -l cs slovnik.tab slovnik-cs\n"
+    "          dictbuild -o ISO-8859-2 -l cs --write-table=lang/lang.cs-iso8859-2 \\\n"
+    "            slovnik.tab data/slovnik-cs\n";
 
 const char kTry[] = "Try 'dictbuild --help' for more information.\n";
 
@@ -51,6 +59,7 @@ const OptionInfo kOptions[] = {
     {'f', "format", true},          {'i', "input-charset", true}, {'o', "output-charset", true},
     {'r', "reverse", false},        {'s', "sind", false},         {'k', "keep-going", false},
     {'q', "quiet", false},          {'h', "help", false},         {'\0', "version", false},
+    {'l', "language", true},        {'\0', "write-table", true},
 };
 
 int UsageError(std::ostream &errs, const std::string &message)
@@ -87,12 +96,14 @@ int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::
         case 's': opt.writeSind = true; break;
         case 'k': opt.keepGoing = true; break;
         case 'q': opt.quiet = true; break;
+        case 'l': opt.language = value; break;
         default: break;
         }
         return true;
     };
 
     bool help = false, version = false;
+    std::string tableOut;
     for (size_t i = 0; i < args.size(); i++) {
         const std::string &a = args[i];
         if (optionsEnd || a.size() < 2 || a[0] != '-') {
@@ -139,7 +150,9 @@ int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::
                 return UsageError(errs, std::string("option '") + a + "' requires an argument");
             value = args[++i];
         }
-        if (std::string(known->longName) == "help")
+        if (std::string(known->longName) == "write-table")
+            tableOut = value;
+        else if (std::string(known->longName) == "help")
             help = true;
         else if (std::string(known->longName) == "version")
             version = true;
@@ -155,19 +168,24 @@ int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::
         out << "dictbuild (Quillo) 0.2\n";
         return DICTBUILD_OK;
     }
-    if (operands.size() < 3)
+    const size_t wanted = opt.language.empty() ? 3 : 2;
+    if (operands.size() < wanted)
         return UsageError(errs, operands.empty() ? "missing operands" : "missing operand after '" + operands.back() + "'");
-    if (operands.size() > 3)
-        return UsageError(errs, "extra operand '" + operands[3] + "'");
+    if (operands.size() > wanted)
+        return UsageError(errs, "extra operand '" + operands[wanted] + "'" +
+                                    (opt.language.empty() ? "" : " (--language takes the place of TABLE)"));
     opt.input = operands[0];
-    opt.table = operands[1];
-    opt.base = operands[2];
+    if (opt.language.empty())
+        opt.table = operands[1];
+    opt.base = operands[wanted - 1];
 
     BuildReport report;
     std::string err;
     bool ok = DictBuildRun(opt, &report, &err);
     for (const std::string &m : report.messages)
         errs << "dictbuild: " << m << "\n";
+    if (ok && !tableOut.empty())
+        ok = WriteBuildCollation(opt, tableOut, &err);
     if (!ok) {
         errs << "dictbuild: " << err << "\n";
         return DICTBUILD_FAILED;

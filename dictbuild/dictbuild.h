@@ -28,11 +28,12 @@ enum class InputFormat { Guess, Tab, Dictd, Ding };
 
 struct BuildOptions {
     std::string input;        /* dictionary: a text file, or a dictd .index/.dict/.dict.dz or its base */
-    std::string table;        /* collation table, in outputCharset */
+    std::string table;        /* collation table, in outputCharset (unless language is given) */
+    std::string language;     /* instead of table: this language's UTF-8 table, converted */
     std::string base;         /* outputs: base.txt, base.ind and, on request, base.sind */
     InputFormat format = InputFormat::Guess;
     std::string inputCharset = "UTF-8";
-    std::string outputCharset = "ISO-8859-1";
+    std::string outputCharset = "UTF-8";
     bool writeSind = false;   /* also write base.sind, the source index stripper reads */
     bool keepGoing = false;   /* leave malformed entries out (still reported) instead of failing */
     bool reverse = false;     /* swap headword and translation */
@@ -71,6 +72,25 @@ struct RawEntry {
 ** appended to warnings. */
 bool LoadCollation(const std::string &path, ihash_table *t, std::vector<std::string> *warnings,
                    std::string *err);
+/* The same for the text of a table; name is told in messages. */
+bool LoadCollationText(const std::string &name, std::string text, ihash_table *t,
+                       std::vector<std::string> *warnings, std::string *err);
+
+/* The shipped UTF-8 table of a language ("cs": lang.cs-utf8), looked for
+** beside an installed program (../share/quillo/lang) and in the source tree. */
+bool LanguageTablePath(const std::string &language, std::string *path, std::string *err);
+
+/* A UTF-8 table's text in charset; units charset cannot hold are left out. */
+bool ConvertCollation(const std::string &utf8Text, const std::string &charset, std::string *out,
+                      std::string *err);
+
+/* The table a run sorts by: opt.language's, converted into the output set,
+** or the file opt.table, refused when it is plainly in another set than the
+** output (UTF-8 with an 8-bit output, or not UTF-8 with a UTF-8 output). */
+bool LoadBuildCollation(const BuildOptions &opt, ihash_table *t, std::vector<std::string> *warnings,
+                        std::string *err);
+/* Writes that table to path, through a temporary file. */
+bool WriteBuildCollation(const BuildOptions &opt, const std::string &path, std::string *err);
 
 /* Receives the entries of a reader; a false return stops the reader. */
 using EntrySink = std::function<bool(RawEntry &entry)>;

@@ -5,11 +5,12 @@
 # sample and from the Debian packages dict-freedict-eng-ces and trans-de-en
 # (scripts/setup.sh installs them); later runs only refresh the program.
 #
-# The recode table is one for all dictionaries, so the Czech dictionaries
-# are all kept in Windows-1250 and shown through lang/cp1250.rec, which maps
-# the letters that differ onto ISO-8859-2. Its source and target bytes are
-# disjoint (pairs chain), and none of its source bytes occur in the
-# ISO-8859-1 and ISO-8859-2 texts of the other dictionaries.
+# The FreeDict and Ding dictionaries are kept in UTF-8, each shown through
+# the charset its line names. The sample is the example of an 8-bit
+# dictionary: kept in Windows-1250, its line names no charset, so it is
+# shown through lang/cp1250.rec, which maps the letters that differ onto
+# ISO-8859-2 (the [Settings] ENCODING). The recode file's source and target
+# bytes are disjoint (pairs chain).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -eq 2 ] || { echo "usage: $0 DEMO_DIR BUILD_DIR" >&2; exit 2; }
@@ -37,18 +38,20 @@ for f in "$freedict" "$ding"; do
 done
 
 echo "make-demo: building the dictionaries in $demo/data"
-cp "$lang/lang.cs-cp1250" "$lang/lang.en-iso8859-2" "$lang/lang.de-iso8859-1" "$demo/lang/"
 # Line 1: Š š Ť ť Ž ž Ś ś Ź ź in Windows-1250; line 2: the same in ISO-8859-2.
 printf '\x8a\x9a\x8d\x9d\x8e\x9e\x8c\x9c\x8f\x9f\n\xa9\xb9\xab\xbb\xae\xbe\xa6\xb6\xac\xbc\n' \
   > "$demo/lang/cp1250.rec"
 
-# Entries that cannot be used (an empty headword) are left out and reported.
-"$dictbuild" -q -o CP1250 "$root/data/sample-cs-en/cs-en.tab" "$lang/lang.cs-cp1250" "$demo/data/cs-en-sample"
-"$dictbuild" -q -k -o ISO-8859-2 "$freedict" "$lang/lang.en-iso8859-2" "$demo/data/en-cs-freedict"
-"$dictbuild" -q -k -o ISO-8859-1 "$ding" "$lang/lang.de-iso8859-1" "$demo/data/de-en-ding"
+# dictbuild converts each language's table into the dictionary's charset
+# and writes it where the viewer looks for it. Entries that cannot be used
+# (an empty headword) are left out and reported.
+"$dictbuild" -q -o CP1250 -l cs --write-table="$demo/lang/lang.cs-cp1250" \
+  "$root/data/sample-cs-en/cs-en.tab" "$demo/data/cs-en-sample"
+"$dictbuild" -q -k -l en --write-table="$demo/lang/lang.en-utf8" "$freedict" "$demo/data/en-cs-freedict"
+"$dictbuild" -q -k -l de --write-table="$demo/lang/lang.de-utf8" "$ding" "$demo/data/de-en-ding"
 # The same FreeDict list the other way round, by its Czech words.
-"$dictbuild" -q -k -r -f tab -i ISO-8859-2 -o CP1250 "$demo/data/en-cs-freedict.txt" \
-  "$lang/lang.cs-cp1250" "$demo/data/cs-en-freedict"
+"$dictbuild" -q -k -r -f tab -l cs --write-table="$demo/lang/lang.cs-utf8" \
+  "$demo/data/en-cs-freedict.txt" "$demo/data/cs-en-freedict"
 
 # Pictures: the window's own, and one per dictionary (the sample's picture
 # stands in for a dictionary that has none of its own).
@@ -69,16 +72,18 @@ cat > "$demo/Quillo.ini" <<'EOF'
 
 [Dictionaries]
 # name=file,language,rowHeight,autoSize,charset
-Czech-English=cs-en-sample,cs-cp1250,20,0,ISO-8859-2
-English-Czech=en-cs-freedict,en-iso8859-2,20,0,ISO-8859-2
-German-English=de-en-ding,de-iso8859-1,20,0,ISO-8859-1
-Czech-English (big)=cs-en-freedict,cs-cp1250,20,0,ISO-8859-2
+Czech-English=cs-en-sample,cs-cp1250,20,0
+English-Czech=en-cs-freedict,en-utf8,20,0,UTF-8
+German-English=de-en-ding,de-utf8,20,0,UTF-8
+Czech-English (big)=cs-en-freedict,cs-utf8,20,0,UTF-8
 
 [Recode]
-# The Czech dictionaries are kept in Windows-1250 and shown in ISO-8859-2.
+# For dictionaries whose line names no charset: the sample is kept in
+# Windows-1250 and shown in ISO-8859-2.
 UNX=cp1250
 
 [Settings]
+ENCODING=ISO-8859-2
 GEOMETRY=0,0,640,480,240
 DRAWGRID=1
 COLORGRID=210,210,220

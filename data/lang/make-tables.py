@@ -1,82 +1,50 @@
 #!/usr/bin/env python3
-"""Writes the collation tables in this folder (lang.<language>-<charset>).
+"""Writes the collation tables in this folder: lang.<language>-utf8, one a
+language, in UTF-8.
 
 Each line is "unit<TAB>code". Units sharing a code sort alike (upper and lower
 case, and letters folded onto their base letter); every code lies in 1..254.
-Multi-character units ("ch") come first, since the first unit that matches
-wins. Run it from anywhere; it rewrites the tables next to itself.
+Multi-character units ("ch", "dzs") come first, longest first, since the
+first unit that matches wins. A table covers every letter and symbol of the
+8-bit code pages its language is written in, so that dictbuild can convert
+it into any of them (units a code page lacks are left out there). Run it from
+anywhere; it rewrites the tables next to itself.
 """
 import os
 import sys
 import unicodedata
 
 ASCII_SYMBOLS = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"
-# Typographic marks that turn up in headwords of dictionaries kept in UTF-8
-# or in Windows code pages.
+# Typographic marks that turn up in headwords of dictionaries kept in UTF-8.
 EXTRA_SYMBOLS = "\u2018\u2019\u201a\u201c\u201d\u201e\u2013\u2014\u2026\u2020\u2021\u2030\u2039\u203a\u2022\u20ac\u2122"
 
+WESTERN = ["cp1252", "iso8859-1", "iso8859-15"]
+CENTRAL = ["iso8859-2", "cp1250"]
 
-def same_length_upper(letter):
-    """The capital of a letter, unless it has none of one character (ß)."""
-    up = letter.upper()
-    return [up] if up != letter and len(up) == len(letter) else []
-
-
-def letter_groups(alphabet, folds):
-    """alphabet: base letters in order, each with the letters that follow it as
-    units of their own; folds: letter -> base letter it sorts with."""
-    groups = []
-    for unit in alphabet:
-        if len(unit) == 2:
-            members = [unit, unit[0].upper() + unit[1], unit.upper(), unit[0] + unit[1].upper()]
-        else:
-            members = [unit] + same_length_upper(unit)
-        for f, base in folds.items():
-            if base == unit:
-                members += [f] + same_length_upper(f)
-        groups.append(members)
-    return groups
+# Letters without a decomposition: what they sort with unless a language
+# says otherwise. Those mapped to None are letters of their own, placed
+# right after the letter given in AFTER.
+NO_DECOMPOSITION = {"ð": "d", "đ": "d", "ł": "l", "ø": "o", "æ": None, "œ": None, "ß": None, "þ": None}
+AFTER = {"æ": "a", "œ": "o", "ß": "s", "þ": "t"}
 
 
-LATIN_BASE = list("abcdefghijklmnopqrstuvwxyz")
+def base_letter(ch):
+    """The letter ch is written as with its accent taken off."""
+    if ch in NO_DECOMPOSITION:
+        return NO_DECOMPOSITION[ch]
+    return unicodedata.normalize("NFD", ch)[0]
 
-# English and German: letters with accents and umlauts sort with their base
-# letter, as in dictionaries of both languages; the letters that have no base
-# letter follow the one they are written like.
-WEST_FOLDS = {
-    "à": "a", "á": "a", "â": "a", "ã": "a", "ä": "a", "å": "a",
-    "ç": "c", "ð": "d",
-    "è": "e", "é": "e", "ê": "e", "ë": "e",
-    "ì": "i", "í": "i", "î": "i", "ï": "i",
-    "ñ": "n",
-    "ò": "o", "ó": "o", "ô": "o", "õ": "o", "ö": "o", "ø": "o",
-    "ù": "u", "ú": "u", "û": "u", "ü": "u",
-    "ý": "y", "ÿ": "y",
-    "š": "s", "ž": "z",
-}
-WEST_ALPHABET = ["a", "æ", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
-                 "œ", "p", "q", "r", "s", "ß", "t", "þ", "u", "v", "w", "x", "y", "z"]
 
-# English text in the Central European code page (English-Czech
-# dictionaries): every letter sorts with its base letter.
-ENGLISH_LATIN2_FOLDS = dict(WEST_FOLDS)
-ENGLISH_LATIN2_FOLDS.update({"č": "c", "ď": "d", "ě": "e", "ň": "n", "ř": "r", "ť": "t", "ů": "u"})
-
-# Czech: "ch" is one letter after "h"; letters with diacritics come right
-# after their base letter in the order of the Czech alphabet. Letters of
-# other languages in the same code page sort with their base letter.
-CZECH_ALPHABET = ["a", "á", "b", "c", "č", "d", "ď", "e", "é", "ě", "f", "g", "h", "ch", "i", "í",
-                  "j", "k", "l", "m", "n", "ň", "o", "ó", "p", "q", "r", "ř", "s", "š", "ß", "t",
-                  "ť", "u", "ú", "ů", "v", "w", "x", "y", "ý", "z", "ž"]
-CZECH_FOLDS = {
-    "ä": "a", "ą": "a", "ă": "a", "â": "a",
-    "ć": "c", "ç": "c", "đ": "d",
-    "ë": "e", "ę": "e", "î": "i",
-    "ĺ": "l", "ľ": "l", "ł": "l", "ń": "n",
-    "ô": "o", "ö": "o", "ő": "o", "ŕ": "r",
-    "ś": "s", "ş": "s", "ţ": "t", "ü": "u", "ű": "u",
-    "ź": "z", "ż": "z",
-}
+def case_variants(unit):
+    """The spellings of a unit in text: lower, capitalised, upper and, for two
+    letters, the second alone in capitals ("cH")."""
+    out = [unit]
+    for v in (unit[0].upper() + unit[1:], unit.upper()):
+        if len(v) == len(unit) and v not in out:
+            out.append(v)
+    if len(unit) == 2 and unit[0] + unit[1].upper() not in out:
+        out.append(unit[0] + unit[1].upper())
+    return out
 
 
 def is_letter(ch):
@@ -85,81 +53,128 @@ def is_letter(ch):
     return unicodedata.category(ch) in ("Lu", "Ll") and ch not in "\u00aa\u00ba\u00b5\u0192"
 
 
-def encodable(text, charset):
-    try:
-        text.encode(charset)
-        return True
-    except UnicodeEncodeError:
-        return False
-
-
-def high_symbols(repertoire_charset):
-    """Non-letter characters of the upper half of an 8-bit code page."""
+def code_page_chars(code_pages):
+    """The characters of the upper halves of the code pages, in byte order."""
     out = []
-    for b in range(0x80, 0x100):
-        try:
-            ch = bytes([b]).decode(repertoire_charset)
-        except UnicodeDecodeError:
-            continue
-        # The soft hyphen is not printable to Python but stands in text.
-        if is_letter(ch) or ch.isspace() or not (ch.isprintable() or ch == "\u00ad"):
-            continue
-        out.append(ch)
+    for cp in code_pages:
+        for b in range(0x80, 0x100):
+            try:
+                ch = bytes([b]).decode(cp)
+            except UnicodeDecodeError:
+                continue
+            if ch not in out:
+                out.append(ch)
     return out
 
 
-def build(alphabet, folds, repertoire, charset, extra_symbols):
-    """Returns the lines of a table: groups of units, one code per group."""
+def letter_groups(alphabet, folds, code_pages):
+    """One group of units for each unit of the alphabet: its case variants,
+    then the letters of the code pages that sort with it (folds first, then
+    those whose base letter it is)."""
+    alphabet = list(alphabet)
+    for letter, after in AFTER.items():
+        if letter not in alphabet and letter not in folds:
+            # after the last letter that starts with the base (s, then š)
+            at = max(i for i, u in enumerate(alphabet) if base_letter(u[0]) == after)
+            alphabet.insert(at + 1, letter)
+    placed = set(alphabet)
+    groups = {u: case_variants(u) for u in alphabet}
+    letters = [ch for ch in code_page_chars(code_pages) if is_letter(ch) and ch.lower() == ch]
+    for letter, base in folds.items():
+        groups[base] += case_variants(letter)
+        placed.add(letter)
+    for letter in letters:
+        if letter in placed:
+            continue
+        base = base_letter(letter)
+        if base not in groups:
+            sys.exit("letter %s has no place" % letter)
+        groups[base] += case_variants(letter)
+    return [groups[u] for u in alphabet]
+
+
+def build(alphabet, folds, code_pages):
+    """The lines of a table, in UTF-8: groups of units, one code per group."""
     symbols = list(ASCII_SYMBOLS)
-    for ch in high_symbols(repertoire) + list(extra_symbols):
+    for ch in code_page_chars(code_pages) + list(EXTRA_SYMBOLS):
+        # The soft hyphen is not printable to Python but stands in text.
+        if is_letter(ch) or ch.isspace() or not (ch.isprintable() or ch == "\u00ad"):
+            continue
         if ch not in symbols:
             symbols.append(ch)
     groups = [[" ", "\u00a0"]] + [[s] for s in symbols] + [[d] for d in "0123456789"]
-    groups += letter_groups(alphabet, folds)
+    groups += letter_groups(alphabet, folds, code_pages)
+    if len(groups) > 254:
+        sys.exit("too many collation codes: %d" % len(groups))
 
-    lines_multi, lines_single = [], []
+    lines = []
     seen = set()
     for code, members in enumerate(groups, start=1):
         for unit in members:
-            if unit in seen or not all(encodable(u, repertoire) for u in unit):
-                continue
-            if not encodable(unit, charset):
-                continue
-            seen.add(unit)
-            raw = unit.encode(charset)
-            (lines_multi if len(unit) > 1 else lines_single).append(raw + b"\t" + str(code).encode() + b"\n")
-    for b in range(0x80, 0x100):
-        try:
-            ch = bytes([b]).decode(repertoire)
-        except UnicodeDecodeError:
-            continue
+            if unit not in seen:
+                seen.add(unit)
+                lines.append((unit, code))
+    # Longer units before the shorter ones they begin with; the rest in
+    # code order.
+    lines.sort(key=lambda uc: -len(uc[0]) if len(uc[0]) > 1 else 0)
+    for ch in code_page_chars(code_pages):
         if is_letter(ch) and ch not in seen:
-            sys.exit("%s: letter %s has no unit" % (charset, ch))
-    if len(groups) > 254:
-        sys.exit("too many collation codes: %d" % len(groups))
-    return b"".join(lines_multi + lines_single)
+            sys.exit("letter %s has no unit" % ch)
+    return "".join("%s\t%d\n" % uc for uc in lines).encode("utf-8")
 
 
-TABLES = [
-    # file suffix, alphabet, folds, repertoire code page, file charset, extra symbols
-    ("cs-iso8859-2", CZECH_ALPHABET, CZECH_FOLDS, "iso8859-2", "iso8859-2", ""),
-    ("cs-utf8", CZECH_ALPHABET, CZECH_FOLDS, "iso8859-2", "utf-8", EXTRA_SYMBOLS),
-    ("cs-cp1250", CZECH_ALPHABET, CZECH_FOLDS, "cp1250", "cp1250", ""),
-    ("en-iso8859-2", WEST_ALPHABET, None, "iso8859-2", "iso8859-2", ""),
-    ("en-iso8859-1", WEST_ALPHABET, WEST_FOLDS, "iso8859-1", "iso8859-1", ""),
-    ("en-utf8", WEST_ALPHABET, WEST_FOLDS, "cp1252", "utf-8", EXTRA_SYMBOLS),
-    ("de-iso8859-1", WEST_ALPHABET, WEST_FOLDS, "iso8859-1", "iso8859-1", ""),
-    ("de-utf8", WEST_ALPHABET, WEST_FOLDS, "cp1252", "utf-8", EXTRA_SYMBOLS),
-]
+def latin():
+    return list("abcdefghijklmnopqrstuvwxyz")
+
+
+def alphabet_with(pairs):
+    """The Latin alphabet with units inserted after others: [(after, unit)]."""
+    out = latin()
+    for after, unit in pairs:
+        out.insert(out.index(after) + 1, unit)
+    return out
+
+
+LANGUAGES = {
+    # language: (alphabet, folds beyond the letters' own base letters,
+    #            code pages it is written in)
+    #
+    # English, German, French, Italian, Portuguese, Dutch: letters with
+    # accents and umlauts sort with their base letter, as in their
+    # dictionaries ("ij" in Dutch is i and j).
+    "en": (latin(), {}, WESTERN + CENTRAL),
+    "de": (latin(), {}, WESTERN),
+    "fr": (latin(), {}, WESTERN),
+    "it": (latin(), {}, WESTERN),
+    "pt": (latin(), {}, WESTERN),
+    "nl": (latin(), {}, WESTERN),
+    # Spanish: ñ is a letter after n; ch and ll are no longer letters.
+    "es": (alphabet_with([("n", "ñ")]), {}, WESTERN),
+    # Swedish: å, ä, ö after z; æ and ø as ä and ö, ü as y.
+    "sv": (latin() + ["å", "ä", "ö"], {"æ": "ä", "ø": "ö", "ü": "y"}, WESTERN),
+    # Czech: č, ř, š, ž are letters after their base letter and ch one after
+    # h; á, ď, é, ě, í, ň, ó, ť, ú, ů, ý sort with their base letter.
+    "cs": (alphabet_with([("c", "č"), ("h", "ch"), ("r", "ř"), ("s", "š"), ("z", "ž")]), {}, CENTRAL),
+    # Slovak: ä, č, dz, dž, ch, ô, š, ž are letters of their own; á, é, í,
+    # ĺ, ľ, ó, ŕ, ú, ý, ď, ň, ť sort with their base letter.
+    "sk": (alphabet_with([("a", "ä"), ("c", "č"), ("d", "dz"), ("dz", "dž"), ("h", "ch"), ("o", "ô"),
+                          ("s", "š"), ("z", "ž")]), {}, CENTRAL),
+    # Polish: every letter with a diacritic is a letter of its own.
+    "pl": (alphabet_with([("a", "ą"), ("c", "ć"), ("e", "ę"), ("l", "ł"), ("n", "ń"), ("o", "ó"),
+                          ("s", "ś"), ("z", "ź"), ("ź", "ż")]), {}, CENTRAL),
+    # Hungarian: cs, dz, dzs, gy, ly, ny, sz, ty, zs, ö and ü are letters;
+    # the long vowels sort with the short ones (ő with ö, ű with ü).
+    "hu": (alphabet_with([("c", "cs"), ("d", "dz"), ("dz", "dzs"), ("g", "gy"), ("l", "ly"), ("n", "ny"),
+                          ("o", "ö"), ("s", "sz"), ("t", "ty"), ("u", "ü"), ("z", "zs")]),
+           {"ő": "ö", "ű": "ü"}, CENTRAL),
+}
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    for suffix, alphabet, folds, repertoire, charset, extra in TABLES:
-        if folds is None:
-            folds = dict(ENGLISH_LATIN2_FOLDS, **CZECH_FOLDS)
-        with open(os.path.join(here, "lang." + suffix), "wb") as f:
-            f.write(build(alphabet, folds, repertoire, charset, extra))
+    for language, (alphabet, folds, code_pages) in LANGUAGES.items():
+        with open(os.path.join(here, "lang.%s-utf8" % language), "wb") as f:
+            f.write(build(alphabet, folds, code_pages))
 
 
 if __name__ == "__main__":

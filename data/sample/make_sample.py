@@ -9,15 +9,19 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 ENC = "iso-8859-2"
 
-# Collation units in order of their codes. "ch" stands before "c" because
-# the first matching unit wins.
+# Collation units and their codes. "ch" stands before "c" because the first
+# matching unit wins. č, ř, š, ž and ch are letters of their own; the other
+# letters with diacritics share the code of their base letter.
 ALPHABET = ["ch", " ", "-", "a", "á", "b", "c", "č", "d", "ď", "e", "é", "ě", "f", "g",
             "h", "i", "í", "j", "k", "l", "m", "n", "ň", "o", "ó", "p", "q", "r", "ř",
             "s", "š", "t", "ť", "u", "ú", "ů", "v", "w", "x", "y", "ý", "z", "ž"]
-ORDER = [" ", "-", "a", "á", "b", "c", "č", "d", "ď", "e", "é", "ě", "f", "g", "h", "ch",
-         "i", "í", "j", "k", "l", "m", "n", "ň", "o", "ó", "p", "q", "r", "ř", "s", "š",
-         "t", "ť", "u", "ú", "ů", "v", "w", "x", "y", "ý", "z", "ž"]
+ORDER = [" ", "-", "a", "b", "c", "č", "d", "e", "f", "g", "h", "ch",
+         "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "ř", "s", "š",
+         "t", "u", "v", "w", "x", "y", "z", "ž"]
+FOLDS = {"á": "a", "ď": "d", "é": "e", "ě": "e", "í": "i", "ň": "n", "ó": "o", "ť": "t", "ú": "u",
+         "ů": "u", "ý": "y"}
 CODES = {u: 10 + i for i, u in enumerate(ORDER)}
+CODES.update({f: CODES[base] for f, base in FOLDS.items()})
 
 ENTRIES = [
     ("abeceda", "alphabet"), ("ach", "oh, ah"), ("archa", "ark"), ("cesta", "road, way"),

@@ -57,10 +57,21 @@ inline std::vector<std::string> Encode(const std::vector<std::string> &utf8, con
     return out;
 }
 
-// The table shipped in data/lang.
+// A table shipped in data/lang: "cs-utf8" as it is, "cs-iso8859-2" or
+// "cs-cp1250" converted from it as --language does, into a file that lasts
+// as long as the test program.
 inline std::string LangTable(const std::string &suffix)
 {
-    return std::string(QUILLO_SOURCE_DIR) + "/data/lang/lang." + suffix;
+    const std::string language = suffix.substr(0, suffix.find('-'));
+    const std::string charset = suffix.substr(suffix.find('-') + 1);
+    const std::string source = std::string(QUILLO_SOURCE_DIR) + "/data/lang/lang." + language + "-utf8";
+    if (charset == "utf8")
+        return source;
+    static TempDir converted;
+    std::string text, err;
+    EXPECT_TRUE(ConvertCollation(ReadFile(source), charset, &text, &err)) << err;
+    WriteFile(converted / ("lang." + suffix), text);
+    return converted / ("lang." + suffix);
 }
 
 struct CliRun {

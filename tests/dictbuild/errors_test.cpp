@@ -2,7 +2,10 @@
 // the character set handling.
 #include "dictbuild_test_util.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include "charset.h"
 
 using namespace dictbuild_test;
 
@@ -35,6 +38,15 @@ TEST(Errors, ExitStatusAndMessage)
         {"code not a number", "a\tx\n", "a\tx1\n", {}, DICTBUILD_FAILED, "table:1: code \"x1\" is not"},
         {"table line without tab", "a\tx\n", "a\t1\nb\n", {}, DICTBUILD_FAILED, "table:2: no tab between unit and code"},
         {"empty table", "a\tx\n", "\n", {}, DICTBUILD_FAILED, "collation table"},
+        {"table line too long", "a\tx\n", "a\t1\nb\t" + std::string(97, ' ') + "2\n", {}, DICTBUILD_FAILED,
+         "table:2: a line must be at most 98 bytes"},
+        // A table plainly in another set than the output is refused, both named.
+        {"UTF-8 table, 8-bit output", "a\tx\n", "a\t1\n\u010d\t2\n", {"-o", "ISO-8859-2"}, DICTBUILD_FAILED,
+         "table is in UTF-8, not in the output set ISO-8859-2"},
+        {"8-bit table, UTF-8 output", "a\tx\n", "a\t1\n\xe8\t2\n", {}, DICTBUILD_FAILED,
+         "table is in an 8-bit character set, not in the output set UTF-8"},
+        {"language and a table", "a\tx\n", goodTable, {"-l", "cs"}, DICTBUILD_USAGE,
+         "(--language takes the place of TABLE)"},
         {"unknown charset", "a\tx\n", goodTable, {"-o", "NO-SUCH-SET"}, DICTBUILD_FAILED,
          "unknown character set NO-SUCH-SET"},
         {"output folder missing", "a\tx\n", goodTable, {"--base-in-missing-folder"}, DICTBUILD_FAILED,
@@ -167,6 +179,52 @@ TEST(Usage, HelpVersionAndOperands)
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
         EXPECT_TRUE(r.out.empty());
     }
+}
+
+// --language: the shipped table converted into the output set, and written
+// for the viewer on request.
+TEST(Charsets, LanguageTableIsConvertedIntoTheOutputSet)
+{
+    TempDir dir;
+    WriteFile(dir / "in.tab", "\u010daj\ttea\nchata\tcottage\nhora\thill\n");
+    CliRun r = Main({"-o", "ISO-8859-2", "-l", "cs", "--write-table=" + (dir / "lang.cs-iso8859-2"), dir / "in.tab",
+                     dir / "out"});
+    ASSERT_EQ(r.status, DICTBUILD_OK) << r.err;
+    EXPECT_EQ(ReadFile(dir / "out.txt"), Encode("čaj\ttea\nhora\thill\nchata\tcottage\n", "ISO-8859-2"));
+    const std::string table = ReadFile(dir / "lang.cs-iso8859-2");
+    EXPECT_NE(table.find("\xe8\t"), std::string::npos) << "č in ISO-8859-2";
+    bool beyondAscii = false;
+    EXPECT_FALSE(IsWellFormedUtf8(table, &beyondAscii));
+    // The written table is one dictbuild takes as it is for that set.
+    r = Main({"-o", "ISO-8859-2", dir / "in.tab", dir / "lang.cs-iso8859-2", dir / "again"});
+    ASSERT_EQ(r.status, DICTBUILD_OK) << r.err;
+    EXPECT_EQ(ReadFile(dir / "again.txt"), ReadFile(dir / "out.txt"));
+    EXPECT_EQ(ReadFile(dir / "again.ind"), ReadFile(dir / "out.ind"));
+
+    // A pipe with no writer is refused at once, not waited for.
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    r = Main({dir / "in.tab", dir / "fifo", dir / "none"});
+    EXPECT_EQ(r.status, DICTBUILD_FAILED);
+    EXPECT_NE(r.err.find("fifo is no regular file"), std::string::npos) << r.err;
+
+    r = Main({"-l", "xx", dir / "in.tab", dir / "none"});
+    EXPECT_EQ(r.status, DICTBUILD_FAILED);
+    EXPECT_NE(r.err.find("no collation table for the language 'xx' (known: cs, de, en, es, fr, hu, it, nl, pl, pt, "
+                         "sk, sv)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(Exists(dir / "none.txt"));
+}
+
+// Without -o the output is UTF-8 and nothing is lost.
+TEST(Charsets, DefaultOutputIsLosslessUtf8)
+{
+    TempDir dir;
+    WriteFile(dir / "in.tab", "museum\t/mju\u02d0\u02c8zi\u02d0\u0259m/\nStra\u00dfe\t\u201estreet\u201c\n");
+    CliRun r = Main({"-l", "en", dir / "in.tab", dir / "out"});
+    ASSERT_EQ(r.status, DICTBUILD_OK) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_EQ(ReadFile(dir / "out.txt"), "museum\t/mju\u02d0\u02c8zi\u02d0\u0259m/\nStra\u00dfe\t\u201estreet\u201c\n");
 }
 
 TEST(Charsets, UnrepresentableTextIsCountedAndReported)

@@ -9,8 +9,10 @@ using namespace dictbuild_test;
 
 namespace {
 
-const char *const kTables[] = {"cs-iso8859-2", "cs-utf8",      "cs-cp1250",    "en-iso8859-1",
-                               "en-iso8859-2", "en-utf8",      "de-iso8859-1", "de-utf8"};
+const char *const kTables[] = {"cs-iso8859-2", "cs-utf8",      "cs-cp1250",    "en-iso8859-1", "en-iso8859-2",
+                               "en-utf8",      "de-iso8859-1", "de-utf8",      "es-utf8",      "fr-utf8",
+                               "hu-utf8",      "it-utf8",      "nl-utf8",      "pl-utf8",      "pt-utf8",
+                               "sk-utf8",      "sv-utf8",      "hu-iso8859-2", "sk-cp1250",    "sv-iso8859-1"};
 
 TEST(Tables, LoadCleanlyWithCodesInRange)
 {
@@ -37,9 +39,10 @@ TEST(Tables, CoverTheirCodePage)
     const struct {
         const char *suffix;
         const char *charset;
-    } cases[] = {{"cs-iso8859-2", "ISO-8859-2"}, {"cs-cp1250", "CP1250"}, {"en-iso8859-1", "ISO-8859-1"},
-                 {"en-iso8859-2", "ISO-8859-2"},
-                 {"de-iso8859-1", "ISO-8859-1"}};
+    } cases[] = {{"cs-iso8859-2", "ISO-8859-2"}, {"cs-cp1250", "CP1250"},       {"en-iso8859-1", "ISO-8859-1"},
+                 {"en-iso8859-2", "ISO-8859-2"}, {"de-iso8859-1", "ISO-8859-1"}, {"de-cp1252", "CP1252"},
+                 {"es-iso8859-15", "ISO-8859-15"}, {"fr-cp1252", "CP1252"},    {"hu-iso8859-2", "ISO-8859-2"},
+                 {"pl-cp1250", "CP1250"},         {"sk-iso8859-2", "ISO-8859-2"}, {"sv-iso8859-1", "ISO-8859-1"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.suffix);
         ihash_table t;
@@ -77,14 +80,20 @@ struct SortCase {
 
 TEST(Sorting, FollowsEachLanguagesCollation)
 {
-    // Czech: "ch" after "h", letters with diacritics after their base
-    // letters, case ignored. Equal keys (Hrad, hrad, HRAD) keep input order.
+    // Czech: "ch" after "h"; č, ř, š, ž after their base letters; the other
+    // letters with diacritics (á, ď, é, ě, í, ň, ó, ť, ú, ů, ý) sort with
+    // their base letter; case ignored. Equal keys (Hrad, hrad, HRAD) keep
+    // input order.
     const std::vector<std::string> czechIn = {"chata", "ihned", "Hrad", "cesta", "čaj", "hora", "Chorvatsko",
                                               "hrad", "hudba", "HRAD", "řeka", "ruka", "sůl", "stůl", "šťastný",
-                                              "zámek", "žena", "zahrada", "ucho", "úterý", "ulice"};
-    const std::vector<std::string> czechOut = {"cesta", "čaj", "hora", "Hrad", "hrad", "HRAD", "hudba",
-                                               "chata", "Chorvatsko", "ihned", "ruka", "řeka", "stůl", "sůl",
-                                               "šťastný", "ucho", "ulice", "úterý", "zahrada", "zámek", "žena"};
+                                              "zámek", "žena", "zahrada", "ucho", "úterý", "ulice", "zlynčovaný",
+                                              "zlý", "dům", "ďábel", "nebe", "ňadro", "ťukat", "tělo", "Ídy",
+                                              "idea", "ovce", "ódy", "ěra", "Éra", "erb"};
+    const std::vector<std::string> czechOut = {"cesta", "čaj", "ďábel", "dům", "ěra", "Éra", "erb", "hora", "Hrad",
+                                               "hrad", "HRAD", "hudba", "chata", "Chorvatsko", "idea", "Ídy",
+                                               "ihned", "ňadro", "nebe", "ódy", "ovce", "ruka", "řeka", "stůl",
+                                               "sůl", "šťastný", "tělo", "ťukat", "ucho", "ulice", "úterý",
+                                               "zahrada", "zámek", "zlý", "zlynčovaný", "žena"};
     // German and English: umlauts and accents sort with their base letters;
     // a space sorts before every letter.
     const std::vector<std::string> germanIn = {"Azur", "Ärger", "Arbeit", "Apfel", "Äpfel", "Zucker",
@@ -108,6 +117,27 @@ TEST(Sorting, FollowsEachLanguagesCollation)
         {"de-utf8", "UTF-8", germanIn, germanOut},         {"en-iso8859-1", "ISO-8859-1", englishIn, englishOut},
         {"en-utf8", "UTF-8", englishIn, englishOut},
         {"en-iso8859-2", "ISO-8859-2", latin2(englishIn), latin2(englishOut)},
+        // Hungarian: cs, dz, dzs, gy, ly, ny, sz, ty, zs, ö, ü are letters;
+        // long vowels sort with short ones.
+        {"hu-iso8859-2", "ISO-8859-2", {"zsák", "zab", "cukor", "csak", "szó", "sárga", "dzsungel", "dzéta", "dob",
+                                        "ötlet", "orr", "őr", "ügy", "út", "gyár", "gép", "nyár", "nő", "tyúk", "tűz"},
+         {"cukor", "csak", "dob", "dzéta", "dzsungel", "gép", "gyár", "nő", "nyár", "orr", "őr", "ötlet", "sárga",
+          "szó", "tűz", "tyúk", "út", "ügy", "zab", "zsák"}},
+        // Slovak: ä, č, dz, dž, ch, ô, š, ž are letters; á, ď, ĺ, ľ, ... are not.
+        {"sk-cp1250", "CP1250", {"dzekel", "dúha", "džem", "dobrý", "hora", "chata", "čaj", "cesta", "ôsmy",
+                                 "ovca", "ďateľ", "dážď", "äno", "azbuka", "ľad", "lano"},
+         {"azbuka", "äno", "cesta", "čaj", "ďateľ", "dážď", "dobrý", "dúha", "dzekel", "džem", "hora", "chata",
+          "ľad", "lano", "ovca", "ôsmy"}},
+        // Spanish: ñ after n. Swedish: å, ä, ö after z. Polish: every letter
+        // with a diacritic after its base letter.
+        {"es-iso8859-15", "ISO-8859-15", {"ñu", "nube", "oso", "ñandú", "nación", "árbol", "azul"},
+         {"árbol", "azul", "nación", "nube", "ñandú", "ñu", "oso"}},
+        {"sv-utf8", "UTF-8", {"ödla", "zebra", "åka", "ärlig", "abborre", "Ängel", "övrig", "école"},
+         {"abborre", "école", "zebra", "åka", "Ängel", "ärlig", "ödla", "övrig"}},
+        {"pl-iso8859-2", "ISO-8859-2", {"łódź", "lody", "zamek", "żaba", "źle", "ćma", "cyrk", "ósmy", "oko"},
+         {"cyrk", "ćma", "lody", "łódź", "oko", "ósmy", "zamek", "źle", "żaba"}},
+        {"fr-iso8859-1", "ISO-8859-1", {"élève", "elle", "été", "etage", "çà", "car"},
+         {"çà", "car", "élève", "elle", "etage", "été"}},
     };
     for (const SortCase &c : cases) {
         SCOPED_TRACE(c.table);

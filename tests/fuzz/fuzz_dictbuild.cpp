@@ -7,6 +7,7 @@
 #include "fuzz_support.h"
 #include "ihmem.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -38,6 +39,13 @@ void Read(const fuzz::ScratchDir &dir)
     if (!LoadCollation(dir.File("lang"), &t, &warnings, &err) && err.empty())
         std::abort();
     ihash_close(&t);
+    // The table as a UTF-8 source converted into an 8-bit set: never more
+    // lines than it had.
+    std::string source = dir.Read("lang"), converted;
+    if (!ConvertCollation(source, "ISO-8859-2", &converted, &err))
+        std::abort();
+    if (std::count(converted.begin(), converted.end(), '\n') > std::count(source.begin(), source.end(), '\n') + 1)
+        std::abort();
 }
 
 // A whole build; when it succeeds its outputs must be what the viewer
@@ -56,6 +64,8 @@ void Build(const fuzz::ScratchDir &dir, uint8_t opts)
     o.quiet = true;
     if (opts & 32)
         o.inputCharset = "ISO-8859-1";
+    if (opts & 64)
+        o.outputCharset = "ISO-8859-1";
     BuildReport report;
     std::string err;
     if (!DictBuildRun(o, &report, &err)) {
