@@ -58,6 +58,7 @@ public:
     int32_t pendingResize;                            // non-zero while a frame size waits
     int32_t pendingWidth;                             // that frame size
     int32_t pendingHeight;
+    uint64_t searchCount = 0;                         // SearchWord calls: one per key that searches
 
     // Shared by the picture buttons, which only point at them.
     wxBitmap logoPicture;

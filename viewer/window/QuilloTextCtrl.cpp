@@ -63,7 +63,9 @@ void QuilloTextCtrl::OnChar(wxKeyEvent &event)
     case WXK_DELETE:
     case WXK_NUMPAD_DELETE:
         if (GetInsertionPoint() == GetLastPosition()) {
-            Clear();
+            // Clear() would raise a text event, and the search it starts
+            // would come on top of this one.
+            ChangeValue(wxEmptyString);
             CheckText(true);
             return;
         }
