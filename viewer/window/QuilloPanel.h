@@ -29,7 +29,8 @@ public:
     QuilloPanel(wxWindow *parent, wxWindowID id);
     ~QuilloPanel() override;
 
-    // Reads "Quillo.ini" from the working directory (Configuration.cpp).
+    // Reads "Quillo.ini" from the working directory and applies it
+    // (ApplyConfiguration.cpp).
     void LoadConfiguration(bool windowsVariant);
     // The About box (100) or a dictionary switch (101 + i); other ids are
     // ignored (Commands.cpp).

@@ -1,9 +1,9 @@
-// QuilloPanel::LoadConfiguration: applies "Quillo.ini" (parsed by
-// ConfigFile) to the panel, its grid, the row colours and the table.
+// QuilloPanel::LoadConfiguration: applies "Quillo.ini" (read by
+// ConfigParser) to the panel, its grid, the row colours and the table.
 #include "QuilloPanel.h"
 
 #include "BigGridTable.h"
-#include "ConfigFile.h"
+#include "ConfigParser.h"
 #include "MyGridCellAttrProvider.h"
 #include "QuilloBitmap.h"
 #include "QuilloTextCtrl.h"
