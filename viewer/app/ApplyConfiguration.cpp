@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <wx/gdicmn.h>
 #include <wx/grid.h>
@@ -63,6 +65,92 @@ void TraceChanges(QuilloPanel *panel)
     });
 }
 
+// One button per configured dictionary, up to the panel's ten. The state
+// pictures are the ones the constructor loaded for the logo, from the same
+// two files.
+void AddDictionaries(QuilloPanel *panel, const std::vector<DictionaryDescriptor> &dictionaries)
+{
+    panel->dictionaryCount = 0;
+    for (const DictionaryDescriptor &d : dictionaries) {
+        if (panel->dictionaryCount >= QuilloPanel::kMaxDictionaries)
+            break;
+        const int32_t i = panel->dictionaryCount;
+        panel->dictionaries[i] = d;
+        wxBitmap &picture = panel->dictionaryPictures[i];
+        picture = wxBitmap();
+        picture.LoadFile(FileName(d.basePath + ".png"), wxBITMAP_TYPE_PNG);
+        panel->dictionaryButtons[i] =
+            new QuilloBitmap(panel, QuilloPanel::kFirstDictionaryId + i, &picture, wxPoint(10, 10),
+                             wxDefaultSize, &panel->buttonOnPicture, &panel->buttonOffPicture);
+        panel->dictionaryCount++;
+    }
+}
+
+// Moves the frame and leaves its size to the panel's timer.
+void ApplyGeometry(QuilloPanel *panel, const ConfigSetting &s)
+{
+    int screenWidth = 0, screenHeight = 0;
+    wxDisplaySize(&screenWidth, &screenHeight);
+    const Geometry g = CorrectGeometry(s.numbers, screenWidth, screenHeight);
+    panel->grid->SetColSize(0, g.column);
+    panel->GetParent()->Move(g.x, g.y);
+    panel->pendingWidth = g.width;
+    panel->pendingHeight = g.height;
+    panel->pendingResize = 1;
+}
+
+void ApplyColour(QuilloPanel *panel, const ConfigSetting &s)
+{
+    const Rgb base = ToRgb(s.BasedOnBackground() ? panel->GetBackgroundColour()
+                                                 : panel->GetForegroundColour());
+    const wxColour colour = ToColour(ResolveColour(s, base));
+    wxGrid *grid = panel->grid;
+    auto *provider = dynamic_cast<MyGridCellAttrProvider *>(panel->table->GetAttrProvider());
+    if (s.kind == ConfigSetting::Kind::GridColour)
+        grid->SetGridLineColour(colour);
+    else if (s.kind == ConfigSetting::Kind::EvenBackground)
+        grid->SetDefaultCellBackgroundColour(colour);
+    else if (s.kind == ConfigSetting::Kind::EvenText)
+        grid->SetDefaultCellTextColour(colour);
+    else if (s.kind == ConfigSetting::Kind::OddBackground && provider)
+        provider->SetOddRowBackgroundColour(colour);
+    else if (s.kind == ConfigSetting::Kind::OddText && provider)
+        provider->SetOddRowTextColour(colour);
+}
+
+void ApplySettings(QuilloPanel *panel, const std::vector<ConfigSetting> &settings)
+{
+    for (const ConfigSetting &s : settings) {
+        switch (s.kind) {
+        case ConfigSetting::Kind::Geometry:
+            ApplyGeometry(panel, s);
+            break;
+        case ConfigSetting::Kind::DrawGrid:
+            panel->grid->EnableGridLines(s.numbers[0] != 0);
+            break;
+        default:
+            ApplyColour(panel, s);
+            break;
+        }
+    }
+}
+
+// Puts the recode file's pairs in force; nothing changes when it cannot be
+// read.
+void LoadRecodePairs(BigGridTable *table, const std::string &path)
+{
+    std::string recode;
+    if (!ReadFileBytes(path, &recode))
+        return;
+    const auto pairs = ParseRecode(recode, DictionaryModel::kRecodePairs);
+    for (size_t i = 0; i < pairs.size(); i++) {
+        table->recodeFrom[i] = std::string(1, pairs[i].first);
+        table->recodeTo[i] = std::string(1, pairs[i].second);
+    }
+    table->recodeCount = static_cast<int32_t>(pairs.size());
+    table->recodeActive = true;
+}
+
 } // namespace
 
 void QuilloPanel::LoadConfiguration(bool windowsVariant)
@@ -75,58 +163,8 @@ void QuilloPanel::LoadConfiguration(bool windowsVariant)
     if (!ReadFileBytes("Quillo.ini", &text))
         return;
     const ConfigFile config = ParseConfig(text, windowsVariant);
-
-    // The state pictures are the ones the constructor loaded for the logo,
-    // from the same two files.
-    dictionaryCount = 0;
-    for (const DictionaryDescriptor &d : config.dictionaries) {
-        if (dictionaryCount >= kMaxDictionaries)
-            break;
-        const int32_t i = dictionaryCount;
-        dictionaries[i] = d;
-        dictionaryPictures[i] = wxBitmap();
-        dictionaryPictures[i].LoadFile(FileName(d.basePath + ".png"), wxBITMAP_TYPE_PNG);
-        dictionaryButtons[i] =
-            new QuilloBitmap(this, kFirstDictionaryId + i, &dictionaryPictures[i], wxPoint(10, 10),
-                             wxDefaultSize, &buttonOnPicture, &buttonOffPicture);
-        dictionaryCount++;
-    }
-
-    auto *provider = dynamic_cast<MyGridCellAttrProvider *>(table->GetAttrProvider());
-    for (const ConfigSetting &s : config.settings) {
-        switch (s.kind) {
-        case ConfigSetting::Kind::Geometry: {
-            int screenWidth = 0, screenHeight = 0;
-            wxDisplaySize(&screenWidth, &screenHeight);
-            const Geometry g = CorrectGeometry(s.numbers, screenWidth, screenHeight);
-            grid->SetColSize(0, g.column);
-            GetParent()->Move(g.x, g.y);
-            pendingWidth = g.width;
-            pendingHeight = g.height;
-            pendingResize = 1;
-            break;
-        }
-        case ConfigSetting::Kind::DrawGrid:
-            grid->EnableGridLines(s.numbers[0] != 0);
-            break;
-        default: {
-            const Rgb base = ToRgb(s.BasedOnBackground() ? GetBackgroundColour()
-                                                         : GetForegroundColour());
-            const wxColour colour = ToColour(ResolveColour(s, base));
-            if (s.kind == ConfigSetting::Kind::GridColour)
-                grid->SetGridLineColour(colour);
-            else if (s.kind == ConfigSetting::Kind::EvenBackground)
-                grid->SetDefaultCellBackgroundColour(colour);
-            else if (s.kind == ConfigSetting::Kind::EvenText)
-                grid->SetDefaultCellTextColour(colour);
-            else if (s.kind == ConfigSetting::Kind::OddBackground && provider)
-                provider->SetOddRowBackgroundColour(colour);
-            else if (s.kind == ConfigSetting::Kind::OddText && provider)
-                provider->SetOddRowTextColour(colour);
-            break;
-        }
-        }
-    }
+    AddDictionaries(this, config.dictionaries);
+    ApplySettings(this, config.settings);
 
     currentDictionary = -1;
     HandleCommand(kFirstDictionaryId);
@@ -135,14 +173,6 @@ void QuilloPanel::LoadConfiguration(bool windowsVariant)
 
     // Read after the first selection, so its first search runs without the
     // pairs, as it always has.
-    std::string recode;
-    if (config.recodeSelected && ReadFileBytes(config.recodePath, &recode)) {
-        const auto pairs = ParseRecode(recode, DictionaryModel::kRecodePairs);
-        for (size_t i = 0; i < pairs.size(); i++) {
-            table->recodeFrom[i] = std::string(1, pairs[i].first);
-            table->recodeTo[i] = std::string(1, pairs[i].second);
-        }
-        table->recodeCount = static_cast<int32_t>(pairs.size());
-        table->recodeActive = true;
-    }
+    if (config.recodeSelected)
+        LoadRecodePairs(table.get(), config.recodePath);
 }
