@@ -9,12 +9,12 @@
 // the first, are known to ascend by key: lookups bisect the marks inside
 // that run.
 //
-// Marks are gathered by the reads themselves, a Scan each, as they pass the
-// lines in order from the group's start: a first visit costs no more than
-// reading forward, and the marks take about a sixteenth of a byte per line
-// read. They hold for one text file: the model clears them on every load,
-// and each read checks the file it opened against the one they were taken
-// from.
+// Marks are gathered by the reads themselves, a Scan each, as they pass
+// lines: only the mark after the last one known is taken, so a group's marks
+// run from its start without a gap. A first visit costs no more than reading
+// forward, and the marks take about a sixteenth of a byte per line read.
+// They hold for one text file: the model clears them on every load, and each
+// read checks the file it opened against the one they were taken from.
 #ifndef QUILLO_LINE_MARKS_H
 #define QUILLO_LINE_MARKS_H
 
