@@ -1,5 +1,5 @@
 // The configuration and recode file formats, without a window.
-#include "ConfigFile.h"
+#include "ConfigParser.h"
 
 #include <gtest/gtest.h>
 

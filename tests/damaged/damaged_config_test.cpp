@@ -1,6 +1,6 @@
 // Damaged "Quillo.ini" and recode files: the parser takes what it can and
 // never more than the formats allow.
-#include "ConfigFile.h"
+#include "ConfigParser.h"
 #include "damaged_files.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // "Quillo.ini" and the recode file, parsed without a window, and the rules
 // the window then applies to the parsed numbers.
 // Input: the configuration file (also taken as a recode file).
-#include "ConfigFile.h"
+#include "ConfigParser.h"
 #include "fuzz_support.h"
 
 #include <algorithm>

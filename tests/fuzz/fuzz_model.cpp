@@ -5,7 +5,7 @@
 // a charset selector. An empty index part stands for a consistent index:
 // the text is then sorted by key and indexed as the builder would, and
 // FindRow and the rows are checked against a plain scan.
-#include "ConfigFile.h"
+#include "ConfigParser.h"
 #include "DictionaryModel.h"
 #include "fuzz_support.h"
 

@@ -123,6 +123,36 @@ TEST_F(SearchBoxTest, DeleteAtTheEndClearsElsewhereDeletesOneCharacter)
     EXPECT_TRUE(RowAtTop(0));
 }
 
+// Each key that changes the text, and Enter, searches exactly once, Delete
+// at the end included: emptying the box must not search a second time
+// through the text event it raises.
+TEST_F(SearchBoxTest, OneKeyOneSearch)
+{
+    sim.Text("hc");
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 72; }));
+    const struct {
+        int key;
+        const char *text;
+        int32_t row;
+    } steps[] = {{'z', "hcz", 73}, {WXK_BACK, "hc", 72}, {WXK_RETURN, "hc", 72},
+                 {WXK_LEFT, "hc", 72}, {WXK_DELETE, "h", 70}, {WXK_DELETE, "", 0}};
+    for (const auto &s : steps) {
+        const uint64_t before = panel->searchCount;
+        const long caret = panel->searchBox->GetInsertionPoint();
+        sim.Char(s.key);
+        const bool edits = s.key != WXK_LEFT;
+        if (edits)
+            ASSERT_TRUE(PumpUntil([&] { return panel->searchCount > before; })) << "key " << s.key;
+        else
+            ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetInsertionPoint() != caret; }))
+                << "key " << s.key;
+        PumpEvents(150);
+        EXPECT_EQ(panel->searchCount - before, edits ? 1u : 0u) << "key " << s.key;
+        EXPECT_EQ(panel->searchBox->GetValue(), s.text) << "key " << s.key;
+        EXPECT_EQ(panel->topRow, s.row) << "key " << s.key;
+    }
+}
+
 TEST_F(SearchBoxTest, AltArrowsSwitchToTheNeighbouringDictionaryAndLeaveTheCaret)
 {
     const DictionaryDescriptor d = TwoLetterDictionary(dir, 20, false);

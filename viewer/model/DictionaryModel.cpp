@@ -1,18 +1,13 @@
 #include "DictionaryModel.h"
 
+#include "TextReader.h"
+
 #include <wx/fontmap.h>
 #include <wx/strconv.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstring>
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -34,100 +29,6 @@ struct TextFile {
     bool SeekTo(uint32_t pos) { return fseeko(fp, off_t(pos), SEEK_SET) == 0; }
 
     FILE *fp;
-};
-
-// Reads a text file line by line at any position, opened for one use: the
-// rows and lookups read through it. Reads start small, as one row needs
-// little, and grow while a long run of lines is read.
-class TextReader {
-public:
-    explicit TextReader(const std::string &path) : fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~TextReader()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    TextReader(const TextReader &) = delete;
-    TextReader &operator=(const TextReader &) = delete;
-
-    bool Ok() const { return fd >= 0; }
-    bool Error() const { return failed; }
-
-    void Seek(uint64_t pos)
-    {
-        bufPos = pos;
-        begin = end = 0;
-        want = kFirstRead;
-    }
-
-    // Reads one line of any length up to its line feed and keeps its first
-    // keep bytes (line feed not kept, a carriage return before it dropped as
-    // text mode elsewhere would). False at the end of the file, where it
-    // reads nothing and leaves out as it was. *consumed gets the bytes read,
-    // line feed included.
-    bool ReadLine(std::string &out, size_t keep, uint64_t *consumed = nullptr)
-    {
-        if (begin == end && !Fill())
-            return false;
-        out.clear();
-        size_t length = 0;
-        int previous = EOF;
-        bool newline = false;
-        for (;;) {
-            const char *p = buf.data() + begin;
-            size_t avail = end - begin;
-            const char *nl = static_cast<const char *>(std::memchr(p, '\n', avail));
-            size_t n = nl ? size_t(nl - p) : avail;
-            if (length < keep)
-                out.append(p, std::min(n, keep - length));
-            if (n > 0)
-                previous = static_cast<unsigned char>(p[n - 1]);
-            length += n;
-            begin += n;
-            if (nl) {
-                begin++;
-                newline = true;
-                break;
-            }
-            if (!Fill())
-                break;
-        }
-        if (newline && previous == '\r' && length <= keep)
-            out.pop_back();
-        if (consumed)
-            *consumed = length + (newline ? 1 : 0);
-        return true;
-    }
-
-    const int fd;
-
-private:
-    // Reads on after the bytes consumed; false at the end or on an error.
-    bool Fill()
-    {
-        bufPos += end;
-        begin = end = 0;
-        if (buf.size() < want)
-            buf.resize(want);
-        ssize_t got;
-        do
-            got = pread(fd, buf.data(), want, off_t(bufPos));
-        while (got < 0 && errno == EINTR);
-        if (got < 0)
-            failed = true;
-        if (got <= 0)
-            return false;
-        end = size_t(got);
-        want = std::min<size_t>(want * 2, 65536);
-        return true;
-    }
-
-    static constexpr size_t kFirstRead = 4096;
-
-    std::vector<char> buf;
-    size_t want = kFirstRead, begin = 0, end = 0;
-    uint64_t bufPos = 0;  // file position of buf[0]
-    bool failed = false;
 };
 
 // Line feeds from the current position to the end: the complete lines left.
@@ -219,8 +120,8 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
 
     textPath = d.basePath + ".txt";
     conv = std::move(newConv);
-    DropMarks();
-    textId = TextId();
+    marks.Clear();
+    nextValid = false;
     ihash_fast_init(&collation, &fastUnits);
     if (oldRows)
         *oldRows = rowCount;
@@ -242,7 +143,7 @@ int32_t DictionaryModel::CountRows() const
 
 const std::string &DictionaryModel::RowText(int32_t row)
 {
-    uint32_t r = uint32_t(row);
+    const uint32_t r = uint32_t(row);
     for (int k = kCacheSlots - 1; k >= 0; k--)
         if (cacheRow[k] == r)
             return cacheText[k];
@@ -250,8 +151,23 @@ const std::string &DictionaryModel::RowText(int32_t row)
     TextReader f(textPath);
     if (!f.Ok())
         return noText;
-    CheckText(f.fd);
-    uint32_t e = ihmem_find_line(&index, r);
+    if (!marks.SameFile(f.fd))
+        nextValid = false;
+    std::string text;
+    if (!ReadRow(f, r, text))
+        return noText;
+    TrimRight(text);
+    RecodeText(text, false);
+    std::rotate(cacheText.begin(), cacheText.begin() + 1, cacheText.end());
+    std::rotate(cacheRow.begin(), cacheRow.begin() + 1, cacheRow.end());
+    cacheText[kCacheSlots - 1] = std::move(text);
+    cacheRow[kCacheSlots - 1] = r;
+    return cacheText[kCacheSlots - 1];
+}
+
+bool DictionaryModel::ReadRow(TextReader &f, uint32_t r, std::string &text)
+{
+    const uint32_t e = ihmem_find_line(&index, r);
     const uint32_t first = ihmem_getline(&index, e);
     uint32_t i = first;
     uint64_t pos = ihmem_getfpos(&index, e);
@@ -259,38 +175,31 @@ const std::string &DictionaryModel::RowText(int32_t row)
     // Start from the nearest known line start of this entry's lines: a mark,
     // or where the row read last ended. Both were found by reading forward
     // from this entry, so the text is the same as reading from the entry.
-    Marks *mk = nullptr;
+    const bool marking = first != UINT32_MAX && first <= r;
+    LineMarks::Scan scan(marking ? &marks : nullptr, e);
     uint64_t back = UINT64_MAX;  // start of the line before, when starting after it
-    bool marking = first != UINT32_MAX && first <= r;
-    if (marking) {
-        auto it = marks.find(e);
-        if (it != marks.end()) {
-            mk = &it->second;
-            uint64_t k = std::min<uint64_t>((uint64_t(r) - first) / kMarkLines, mk->at.size());
-            if (k > 0) {
-                i = uint32_t(first + k * kMarkLines);
-                pos = mk->at[k - 1];
-            }
-        }
-        if (nextValid && nextEntry == e && nextRow <= r && nextRow > i) {
-            i = nextRow;
-            pos = nextPos;
-            back = nextBack;
+    if (const LineMarks::Group *known = scan.Known()) {
+        const uint64_t k = known->MarksUpTo(uint64_t(r) - first);
+        if (k > 0) {
+            i = uint32_t(first + k * LineMarks::kSpacing);
+            pos = known->Mark(k);
         }
     }
+    if (marking && nextValid && nextEntry == e && nextRow <= r && nextRow > i) {
+        i = nextRow;
+        pos = nextPos;
+        back = nextBack;
+    }
     if (pos > UINT32_MAX)
-        return noText;
+        return false;
     f.Seek(pos);
     nextValid = false;
 
     // Lines before the row are skipped without keeping them; should the file
     // end early, the last line read is read again, as it is what reading on
     // to the row would have left.
-    std::string text;
     uint64_t lineStart = pos, lastStart = 0;
     bool any = false, ended = false;
-    std::vector<uint32_t> fresh;
-    size_t known = mk ? mk->at.size() : 0;
     for (; i <= r; i++) {
         uint64_t used = 0;
         if (!f.ReadLine(text, i == r ? kShownLineMax : 0, &used)) {
@@ -299,9 +208,7 @@ const std::string &DictionaryModel::RowText(int32_t row)
         }
         any = true;
         lastStart = lineStart;
-        if (marking && i > first && (i - first) % kMarkLines == 0 &&
-            (i - first) / kMarkLines == known + fresh.size() + 1 && lineStart <= UINT32_MAX)
-            fresh.push_back(uint32_t(lineStart));
+        scan.Line(uint64_t(i) - first, lineStart);
         lineStart += used;
         if (i == UINT32_MAX) {
             ended = true;
@@ -309,18 +216,15 @@ const std::string &DictionaryModel::RowText(int32_t row)
         }
     }
     if (f.Error())
-        return noText;
+        return false;
     if (ended && !any)
         lastStart = back;
     if (ended && lastStart != UINT64_MAX && (any ? i - 1 != r : true)) {
         f.Seek(lastStart);
         if (!f.ReadLine(text, kShownLineMax) || f.Error())
-            return noText;
+            return false;
     }
-    if (!fresh.empty()) {
-        Marks &m = mk ? *mk : marks[e];
-        m.at.insert(m.at.end(), fresh.begin(), fresh.end());
-    }
+    scan.Keep();
     if (!ended && marking && r != UINT32_MAX) {
         nextValid = true;
         nextEntry = e;
@@ -328,14 +232,7 @@ const std::string &DictionaryModel::RowText(int32_t row)
         nextPos = lineStart;
         nextBack = lastStart;
     }
-
-    std::rotate(cacheText.begin(), cacheText.begin() + 1, cacheText.end());
-    std::rotate(cacheRow.begin(), cacheRow.begin() + 1, cacheRow.end());
-    TrimRight(text);
-    RecodeText(text, false);
-    cacheText[kCacheSlots - 1] = std::move(text);
-    cacheRow[kCacheSlots - 1] = r;
-    return cacheText[kCacheSlots - 1];
+    return true;
 }
 
 wxString DictionaryModel::CellValue(int32_t row, int32_t col)
@@ -393,83 +290,85 @@ std::string DictionaryModel::EncodeWord(const wxString &word, bool *cut) const
     return out;
 }
 
-int32_t DictionaryModel::FindRow(wxString word)
+ihash_key DictionaryModel::WordKey(const wxString &word) const
 {
     bool cut;
     std::string w = EncodeWord(word, &cut);
     RecodeText(w, true);
 
-    ihash_key wordKey;
+    ihash_key key;
     if (!cut) {
-        ihash_gethash(&collation, &wordKey, w.c_str(), 0);
-    } else {
-        // A character the charset cannot hold sorts like one the table
-        // lacks: 255 from its place on.
-        const char *p = w.c_str(), *end = p + w.size();
-        for (int32_t &code : wordKey.code) {
-            uint32_t used = 0;
-            code = p == end ? IHASH_CODE_NONE : ihash_charhash(&collation, p, &used);
-            p += used;
-        }
+        ihash_gethash(&collation, &key, w.c_str(), 0);
+        return key;
     }
+    // A character the charset cannot hold sorts like one the table lacks:
+    // 255 from its place on.
+    const char *p = w.c_str(), *end = p + w.size();
+    for (int32_t &code : key.code) {
+        uint32_t used = 0;
+        code = p == end ? IHASH_CODE_NONE : ihash_charhash(&collation, p, &used);
+        p += used;
+    }
+    return key;
+}
 
-    uint32_t e = ihmem_find_hash(&index, ihash_hash2ulong(&wordKey));
+uint64_t DictionaryModel::MarksBefore(TextReader &f, const LineMarks::Group &group,
+                                      const ihash_key &wordKey, uint64_t lastOffset) const
+{
+    std::string text;
+    ihash_key lineKey;
+    uint64_t lo = 0, hi = group.SortedMarksUpTo(lastOffset);
+    while (lo < hi) {
+        uint64_t mid = (lo + hi + 1) / 2;
+        f.Seek(group.Mark(mid));
+        if (f.ReadLine(text, kKeyLineMax)) {
+            ihash_fast_gethash(&collation, &fastUnits, &lineKey, text.c_str());
+            if (hashcmp(&wordKey, &lineKey) > 0) {
+                lo = mid;
+                continue;
+            }
+        }
+        hi = mid - 1;
+    }
+    return lo;
+}
+
+int32_t DictionaryModel::FindRow(wxString word)
+{
+    const ihash_key wordKey = WordKey(word);
+    const uint32_t e = ihmem_find_hash(&index, ihash_hash2ulong(&wordKey));
     const uint32_t line = ihmem_getline(&index, e);
     TextReader f(textPath);
     if (!f.Ok())
         return int32_t(line);
-    CheckText(f.fd);
+    if (!marks.SameFile(f.fd))
+        nextValid = false;
+
+    // Start from the last mark that sorts before the word: reading forward
+    // from the entry would have passed it and every line before it.
+    const bool marking = line != UINT32_MAX;
+    LineMarks::Scan scan(marking ? &marks : nullptr, e);
+    uint32_t start = line;
+    uint64_t pos = ihmem_getfpos(&index, e);
+    const LineMarks::Group *known = scan.Known();
+    if (known && rowCount > 0 && uint32_t(rowCount) - 1 >= line) {
+        const uint64_t lastOffset = uint64_t(uint32_t(rowCount)) - 1 - line;
+        const uint64_t k = MarksBefore(f, *known, wordKey, lastOffset);
+        if (k > 0) {
+            start = uint32_t(line + k * LineMarks::kSpacing);
+            pos = known->Mark(k);
+        }
+    }
 
     std::string text;
     ihash_key lineKey;
-    uint32_t start = line;
-    uint64_t pos = ihmem_getfpos(&index, e);
-
-    // Bisect the marks whose lines are known to ascend: every line before a
-    // mark whose line sorts before the word sorts before it too, and reading
-    // forward from the entry would have passed them all.
-    Marks *mk = nullptr;
-    bool marking = line != UINT32_MAX;
-    if (marking) {
-        auto it = marks.find(e);
-        if (it != marks.end())
-            mk = &it->second;
-    }
-    if (mk && mk->sorted > 0 && rowCount > 0 && uint32_t(rowCount) - 1 >= line) {
-        uint64_t hi = std::min<uint64_t>(mk->at.size(), (mk->sorted - 1) / kMarkLines);
-        hi = std::min<uint64_t>(hi, (uint64_t(uint32_t(rowCount)) - 1 - line) / kMarkLines);
-        uint64_t lo = 0;
-        while (lo < hi) {
-            uint64_t mid = (lo + hi + 1) / 2;
-            f.Seek(mk->at[mid - 1]);
-            if (f.ReadLine(text, kKeyLineMax)) {
-                ihash_fast_gethash(&collation, &fastUnits, &lineKey, text.c_str());
-                if (hashcmp(&wordKey, &lineKey) > 0) {
-                    lo = mid;
-                    continue;
-                }
-            }
-            hi = mid - 1;
-        }
-        if (lo > 0) {
-            start = uint32_t(line + lo * kMarkLines);
-            pos = mk->at[lo - 1];
-        }
-    }
-
-    text.clear();
     uint64_t used = 0, lineStart = pos;
     f.Seek(pos);
     if (f.ReadLine(text, kKeyLineMax, &used))
         lineStart += used;
     ihash_fast_gethash(&collation, &fastUnits, &lineKey, text.c_str());
-
-    // Marks and the run of ascending keys grow as the scan passes lines.
-    std::vector<uint32_t> fresh;
-    size_t known = mk ? mk->at.size() : 0;
-    uint64_t sorted = mk ? mk->sorted : 0;
-    if (marking && start == line && sorted == 0 && used > 0)
-        sorted = 1;
+    if (start == line && used > 0 && scan.NextInRun(0))
+        scan.GrowRun();
     ihash_key previous = lineKey;
 
     uint32_t row = start + 1;
@@ -483,21 +382,14 @@ int32_t DictionaryModel::FindRow(wxString word)
         }
         lineStart += used;
         ihash_fast_gethash(&collation, &fastUnits, &lineKey, text.c_str());
-        if (marking) {
-            uint64_t n = uint64_t(row) - line;  // lines from the entry's line before this one
-            if (n % kMarkLines == 0 && n / kMarkLines == known + fresh.size() + 1 && at <= UINT32_MAX)
-                fresh.push_back(uint32_t(at));
-            if (n == sorted && hashcmp(&previous, &lineKey) <= 0)
-                sorted = n + 1;
-            previous = lineKey;
-        }
+        const uint64_t n = uint64_t(row) - line;  // the line's offset in the entry's group
+        scan.Line(n, at);
+        if (scan.NextInRun(n) && hashcmp(&previous, &lineKey) <= 0)
+            scan.GrowRun();
+        previous = lineKey;
         row++;
     }
-    if (marking && (!fresh.empty() || (mk && sorted > mk->sorted))) {
-        Marks &m = mk ? *mk : marks[e];
-        m.at.insert(m.at.end(), fresh.begin(), fresh.end());
-        m.sorted = uint32_t(std::min<uint64_t>(sorted, UINT32_MAX));
-    }
+    scan.Keep();
     // An entry standing before the first keyed line has line all ones: a
     // word that sorts at or before the entry's own line belongs at the top.
     if (row == 0)
@@ -507,29 +399,6 @@ int32_t DictionaryModel::FindRow(wxString word)
     if (rowCount > 0 && row - 1 >= uint32_t(rowCount))
         return rowCount - 1;
     return int32_t(row - 1);
-}
-
-void DictionaryModel::DropMarks()
-{
-    marks.clear();
-    nextValid = false;
-}
-
-void DictionaryModel::CheckText(int fd)
-{
-    struct stat st;
-    TextId id;
-    if (fstat(fd, &st) == 0) {
-        id.dev = uint64_t(st.st_dev);
-        id.ino = uint64_t(st.st_ino);
-        id.size = uint64_t(st.st_size);
-        id.mtimeSec = int64_t(st.st_mtim.tv_sec);
-        id.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
-    }
-    if (!(id == textId)) {
-        DropMarks();
-        textId = id;
-    }
 }
 
 void DictionaryModel::RecodeText(std::string &text, bool toFile) const

@@ -14,6 +14,7 @@
 #define QUILLO_DICTIONARY_MODEL_H
 
 #include "DictionaryDescriptor.h"
+#include "LineMarks.h"
 #include "ihash.h"
 #include "ihmem.h"
 
@@ -24,9 +25,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
+class TextReader;
 class wxCSConv;
 
 // A converter for a dictionary's charset: null for ISO-8859-1 (and ASCII),
@@ -82,34 +82,17 @@ public:
     std::array<uint32_t, kCacheSlots> cacheRow;          // row of each slot; kEmptySlot when free
     int32_t rowCount = 0;                                // rows of the loaded dictionary
 
-    // Lines between two marks: a row or a lookup inside a large group reads
-    // at most this many lines once the group has been read.
-    static constexpr uint32_t kMarkLines = 64;
-
 private:
-    // Where lines start inside the groups read so far, by index entry, so
-    // that rows are read and words bisected from the nearest mark instead of
-    // the group's first line. Gathered while reading, so a first visit costs
-    // no more than reading forward; about a sixteenth of a byte per line
-    // read. Dropped on every load and whenever the text file changes.
-    struct Marks {
-        std::vector<uint32_t> at;  // at[k - 1]: start of line (entry's line + 64k), a line that exists
-        uint32_t sorted = 0;       // lines from the entry's line known to ascend by key
-    };
-    // Identity of the text file the marks were taken from.
-    struct TextId {
-        uint64_t dev = 0, ino = 0, size = 0;
-        int64_t mtimeSec = -1, mtimeNsec = 0;
-        bool operator==(const TextId &o) const
-        {
-            return dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec &&
-                   mtimeNsec == o.mtimeNsec;
-        }
-    };
-
+    // Reads row r, untrimmed, through f; false when it cannot be read.
+    bool ReadRow(TextReader &f, uint32_t r, std::string &text);
+    // The sort key of a typed word.
+    ihash_key WordKey(const wxString &word) const;
+    // How many of group's marks, up to its line lastOffset, start a line
+    // that sorts before the word: the marks bisected lie in the group's run
+    // of ascending lines.
+    uint64_t MarksBefore(TextReader &f, const LineMarks::Group &group, const ihash_key &wordKey,
+                         uint64_t lastOffset) const;
     int32_t CountRows() const;
-    void DropMarks();
-    void CheckText(int fd);
 
     std::string EncodeWord(const wxString &word, bool *cut) const;
     wxString Decode(const char *bytes, size_t len) const;
@@ -117,8 +100,7 @@ private:
     std::unique_ptr<wxCSConv> conv;  // the dictionary's charset; null means ISO-8859-1
     std::string noText;              // what RowText returns when the file cannot be read
 
-    std::unordered_map<uint32_t, Marks> marks;
-    TextId textId;
+    LineMarks marks;  // where lines start inside the large groups read so far
     // After a row is read: the entry it was read from and where the next
     // line starts, so that reading down a screen reads one line a row.
     uint32_t nextEntry = 0, nextRow = 0;

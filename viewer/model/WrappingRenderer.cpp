@@ -75,8 +75,8 @@ wxArrayString WrappingRenderer::WrapLines(wxDC &dc, const wxString &text, wxCoor
 void WrappingRenderer::Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const wxRect &rectCell, int row,
                             int col, bool isSelected)
 {
-    auto *widths = dynamic_cast<TextWidths *>(&grid);
-    if (widths == nullptr) {
+    auto *measurer = dynamic_cast<TextMeasurer *>(&grid);
+    if (measurer == nullptr) {
         wxGridCellAutoWrapStringRenderer::Draw(grid, attr, dc, rectCell, row, col, isSelected);
         return;
     }
@@ -86,7 +86,7 @@ void WrappingRenderer::Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const 
     attr.GetAlignment(&hAlign, &vAlign);
     wxRect rect = rectCell;
     rect.Inflate(-1);
-    const wxArrayString lines = widths->WrappedLines(dc, grid.GetCellValue(row, col), rect.GetWidth());
+    const wxArrayString lines = measurer->WrappedLines(dc, grid.GetCellValue(row, col), rect.GetWidth());
     if (hAlign != wxALIGN_LEFT || vAlign != wxALIGN_TOP) {
         grid.DrawTextRectangle(dc, lines, rect, hAlign, vAlign);
         return;
@@ -103,6 +103,6 @@ void WrappingRenderer::Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const 
             continue;
         }
         dc.DrawText(line, rect.x + 1, y);
-        y += widths->TextSize(dc, line).y;
+        y += measurer->TextSize(dc, line).y;
     }
 }

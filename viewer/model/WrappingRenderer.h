@@ -1,6 +1,6 @@
 // The dictionary's word-wrapping renderer. It draws what the toolkit's
 // wrapping renderer draws, but a grid that remembers text sizes (a
-// TextWidths) gives it the sizes of the words and lines: wrapping and
+// TextMeasurer) gives it the sizes of the words and lines: wrapping and
 // placing the lines measure every word and line of every visible cell on
 // each paint otherwise.
 #ifndef QUILLO_WRAPPING_RENDERER_H
@@ -10,9 +10,11 @@
 
 #include <functional>
 
-class TextWidths {
+// Wraps and measures text for the renderer: what a grid that remembers
+// text sizes offers.
+class TextMeasurer {
 public:
-    virtual ~TextWidths() = default;
+    virtual ~TextMeasurer() = default;
 
     // The lines text wraps to in maxWidth pixels in dc's font.
     virtual wxArrayString WrappedLines(wxDC &dc, const wxString &text, wxCoord maxWidth) = 0;

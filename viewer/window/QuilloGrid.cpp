@@ -102,19 +102,17 @@ void QuilloGrid::Extents::Key(uint32_t font, const wxString &text, std::string *
     }
 }
 
-/* The halves a text is kept in and their size, or nullptr for a text too
-** long to keep. */
-QuilloGrid::Extents::Halves *QuilloGrid::Extents::For(const wxString &text, size_t *generation)
+QuilloGrid::Extents::Halves *QuilloGrid::Extents::HalvesFor(const wxString &text, size_t *halfSize)
 {
     const size_t n = text.length();
-    *generation = n <= kLongest ? kGeneration : kLineGeneration;
+    *halfSize = n <= kLongest ? kGeneration : kLineGeneration;
     return n <= kLongest ? &words_ : n <= kLongestLine ? &lines_ : nullptr;
 }
 
 const QuilloGrid::Extent *QuilloGrid::Extents::Find(uint32_t font, const wxString &text)
 {
-    size_t generation;
-    Halves *h = For(text, &generation);
+    size_t halfSize;
+    Halves *h = HalvesFor(text, &halfSize);
     if (h == nullptr)
         return nullptr;
     Key(font, text, &key_);
@@ -132,12 +130,12 @@ const QuilloGrid::Extent *QuilloGrid::Extents::Find(uint32_t font, const wxStrin
 
 void QuilloGrid::Extents::Keep(uint32_t font, const wxString &text, const Extent &e)
 {
-    size_t generation;
-    Halves *h = For(text, &generation);
+    size_t halfSize;
+    Halves *h = HalvesFor(text, &halfSize);
     if (h == nullptr)
         return;
     Key(font, text, &key_);
-    if (h->young.size() >= generation) {
+    if (h->young.size() >= halfSize) {
         h->old = std::move(h->young);
         h->young.clear();
     }
@@ -202,10 +200,14 @@ void QuilloGrid::AutoSizeRowBand(int from, int to)
         return;
     HideCellEditControl();
     SaveEditControlValue();
+    SetBandHeights(from, FitBand(from, to));
+}
 
-    // Measure first: a hidden row is left as it is (-1). A row measured
-    // before with the same texts, column widths and default height keeps
-    // what it measured then; bands overlap as a word is typed.
+std::vector<int> QuilloGrid::FitBand(int from, int to)
+{
+    // A hidden row is left as it is (-1). A row measured before with the
+    // same texts, column widths and default height keeps what it measured
+    // then; bands overlap as a word is typed.
     std::vector<int> fit(size_t(to - from), -1);
     size_t layout = std::hash<int>()(GetDefaultRowSize());
     for (int col = 0; col < GetNumberCols(); ++col)
@@ -237,11 +239,16 @@ void QuilloGrid::AutoSizeRowBand(int from, int to)
         fits_[row] = Fit{key, height};
         fit[size_t(row - from)] = height;
     }
+    return fit;
+}
 
+void QuilloGrid::SetBandHeights(int from, const std::vector<int> &fit)
+{
     if (m_rowHeights.IsEmpty())
         InitRowHeights();
     int *heights = &m_rowHeights[0];
     int *bottoms = &m_rowBottoms[0];
+    const int to = from + int(fit.size());
     int shift = 0;
     for (int row = from; row < to; ++row) {
         int want = fit[size_t(row - from)];

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-class QuilloGrid : public wxGrid, public TextWidths {
+class QuilloGrid : public wxGrid, public TextMeasurer {
 public:
     using wxGrid::wxGrid;
 
@@ -70,7 +70,9 @@ public:
         struct Halves {
             std::unordered_map<std::string, Extent> young, old;
         };
-        Halves *For(const wxString &text, size_t *generation);
+        // The halves text is kept in and how many texts fill each; null
+        // for a text too long to keep.
+        Halves *HalvesFor(const wxString &text, size_t *halfSize);
         static void Key(uint32_t font, const wxString &text, std::string *key);
 
         std::vector<wxString> fonts_;
@@ -89,6 +91,12 @@ private:
     // The height AutoSizeRow would give row, its cells measured on dc and
     // its label on labelDC, which holds the label font.
     int FittingRowHeight(int row, wxDC &dc, wxDC &labelDC);
+
+    // The heights rows [from, to) fit, -1 for a hidden row.
+    std::vector<int> FitBand(int from, int to);
+    // Gives the rows from `from` on the heights fit names (-1: leave the
+    // row) and moves the rows below by what the band grew or shrank.
+    void SetBandHeights(int from, const std::vector<int> &fit);
 
     // What text measures on dc, from extents_ or measured there and kept.
     Extent Measured(wxDC &dc, const wxString &text);

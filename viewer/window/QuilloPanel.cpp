@@ -91,6 +91,7 @@ QuilloPanel::~QuilloPanel()
 
 void QuilloPanel::SearchWord(bool)
 {
+    searchCount++;
     const int32_t n = table->GetNumberRows();
     const int32_t row = table->FindRow(searchBox->GetValue());
     if (table->autoSizeRows)

@@ -29,7 +29,8 @@ public:
     QuilloPanel(wxWindow *parent, wxWindowID id);
     ~QuilloPanel() override;
 
-    // Reads "Quillo.ini" from the working directory (Configuration.cpp).
+    // Reads "Quillo.ini" from the working directory and applies it
+    // (ApplyConfiguration.cpp).
     void LoadConfiguration(bool windowsVariant);
     // The About box (100) or a dictionary switch (101 + i); other ids are
     // ignored (Commands.cpp).
@@ -58,6 +59,7 @@ public:
     int32_t pendingResize;                            // non-zero while a frame size waits
     int32_t pendingWidth;                             // that frame size
     int32_t pendingHeight;
+    uint64_t searchCount = 0;                         // SearchWord calls: one per key that searches
 
     // Shared by the picture buttons, which only point at them.
     wxBitmap logoPicture;

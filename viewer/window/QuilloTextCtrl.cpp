@@ -5,6 +5,28 @@
 namespace {
 const int32_t kLineStep = 1;
 const int32_t kPageStep = 10;
+
+// The rows an arrow or page key moves the grid's top row by; 0 for other
+// keys. GTK gives the keypad's keys codes of their own; they mean the same.
+int32_t ScrollStep(int keyCode)
+{
+    switch (keyCode) {
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        return -kLineStep;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        return kLineStep;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        return -kPageStep;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        return kPageStep;
+    default:
+        return 0;
+    }
+}
 }
 
 wxBEGIN_EVENT_TABLE(QuilloTextCtrl, wxTextCtrl)
@@ -27,24 +49,11 @@ void QuilloTextCtrl::OnChar(wxKeyEvent &event)
         event.Skip();
         return;
     }
+    if (const int32_t step = ScrollStep(event.GetKeyCode())) {
+        panel->ScrollRows(step);
+        return;
+    }
     switch (event.GetKeyCode()) {
-    // GTK gives the keypad's keys codes of their own; they mean the same.
-    case WXK_UP:
-    case WXK_NUMPAD_UP:
-        panel->ScrollRows(-kLineStep);
-        return;
-    case WXK_DOWN:
-    case WXK_NUMPAD_DOWN:
-        panel->ScrollRows(kLineStep);
-        return;
-    case WXK_PAGEUP:
-    case WXK_NUMPAD_PAGEUP:
-        panel->ScrollRows(-kPageStep);
-        return;
-    case WXK_PAGEDOWN:
-    case WXK_NUMPAD_PAGEDOWN:
-        panel->ScrollRows(kPageStep);
-        return;
     case WXK_LEFT:
     case WXK_NUMPAD_LEFT:
         if (event.AltDown()) {
@@ -63,7 +72,9 @@ void QuilloTextCtrl::OnChar(wxKeyEvent &event)
     case WXK_DELETE:
     case WXK_NUMPAD_DELETE:
         if (GetInsertionPoint() == GetLastPosition()) {
-            Clear();
+            // Clear() would raise a text event, and the search it starts
+            // would come on top of this one.
+            ChangeValue(wxEmptyString);
             CheckText(true);
             return;
         }

@@ -1,8 +1,8 @@
 // "Quillo.ini" and the recode file, read into plain values. Nothing here
 // needs a window, so every rule of the formats can be tested (and fed with
 // garbage) on its own; QuilloPanel::LoadConfiguration applies the result.
-#ifndef QUILLO_CONFIG_FILE_H
-#define QUILLO_CONFIG_FILE_H
+#ifndef QUILLO_CONFIG_PARSER_H
+#define QUILLO_CONFIG_PARSER_H
 
 #include "DictionaryDescriptor.h"
 
@@ -36,6 +36,7 @@ struct ConfigSetting {
     }
 };
 
+// What "Quillo.ini" says, as plain values.
 struct ConfigFile {
     static constexpr size_t kMaxDictionaries = 10;
 

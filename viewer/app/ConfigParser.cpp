@@ -1,4 +1,4 @@
-#include "ConfigFile.h"
+#include "ConfigParser.h"
 
 #include <algorithm>
 #include <cerrno>

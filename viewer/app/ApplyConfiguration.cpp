@@ -1,0 +1,178 @@
+// QuilloPanel::LoadConfiguration: applies "Quillo.ini" (read by
+// ConfigParser) to the panel, its grid, the row colours and the table.
+#include "QuilloPanel.h"
+
+#include "BigGridTable.h"
+#include "ConfigParser.h"
+#include "MyGridCellAttrProvider.h"
+#include "QuilloBitmap.h"
+#include "QuilloTextCtrl.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/gdicmn.h>
+#include <wx/grid.h>
+#include <wx/stattext.h>
+
+namespace {
+
+wxString FileName(const std::string &path)
+{
+    wxString name(path.c_str(), *wxConvFileName);
+    if (name.empty() && !path.empty())
+        name = wxString::From8BitData(path.c_str());
+    return name;
+}
+
+Rgb ToRgb(const wxColour &c)
+{
+    return Rgb{c.Red(), c.Green(), c.Blue()};
+}
+
+wxColour ToColour(const Rgb &c)
+{
+    return wxColour(static_cast<unsigned char>(c.red), static_cast<unsigned char>(c.green),
+                    static_cast<unsigned char>(c.blue));
+}
+
+// QUILLO_TRACE=1 prints, whenever it changes, what the window shows to
+// standard error: the end-to-end test drives the real program with key
+// presses and a mouse and has no other way to look inside. Writes no file.
+void TraceChanges(QuilloPanel *panel)
+{
+    auto last = std::make_shared<std::string>();
+    panel->Bind(wxEVT_IDLE, [panel, last](wxIdleEvent &event) {
+        event.Skip();
+        const int32_t row = panel->topRow;
+        wxString word;
+        if (row >= 0 && row < panel->grid->GetNumberRows())
+            word = panel->grid->GetCellValue(row, 0);
+        wxString state = wxString::Format(
+            "dictionary=%d name=%s search=%s top=%d word=%s lit=", panel->currentDictionary,
+            panel->nameLabel->GetLabel(), panel->searchBox->GetValue(), row, word);
+        for (int32_t i = 0; i < panel->dictionaryCount; i++)
+            state += panel->dictionaryButtons[i]->state ? "1" : "0";
+        const std::string line = state.utf8_string();
+        if (line != *last) {
+            *last = line;
+            std::fprintf(stderr, "quillo: %s\n", line.c_str());
+            std::fflush(stderr);
+        }
+    });
+}
+
+// One button per configured dictionary, up to the panel's ten. The state
+// pictures are the ones the constructor loaded for the logo, from the same
+// two files.
+void AddDictionaries(QuilloPanel *panel, const std::vector<DictionaryDescriptor> &dictionaries)
+{
+    panel->dictionaryCount = 0;
+    for (const DictionaryDescriptor &d : dictionaries) {
+        if (panel->dictionaryCount >= QuilloPanel::kMaxDictionaries)
+            break;
+        const int32_t i = panel->dictionaryCount;
+        panel->dictionaries[i] = d;
+        wxBitmap &picture = panel->dictionaryPictures[i];
+        picture = wxBitmap();
+        picture.LoadFile(FileName(d.basePath + ".png"), wxBITMAP_TYPE_PNG);
+        panel->dictionaryButtons[i] =
+            new QuilloBitmap(panel, QuilloPanel::kFirstDictionaryId + i, &picture, wxPoint(10, 10),
+                             wxDefaultSize, &panel->buttonOnPicture, &panel->buttonOffPicture);
+        panel->dictionaryCount++;
+    }
+}
+
+// Moves the frame and leaves its size to the panel's timer.
+void ApplyGeometry(QuilloPanel *panel, const ConfigSetting &s)
+{
+    int screenWidth = 0, screenHeight = 0;
+    wxDisplaySize(&screenWidth, &screenHeight);
+    const Geometry g = CorrectGeometry(s.numbers, screenWidth, screenHeight);
+    panel->grid->SetColSize(0, g.column);
+    panel->GetParent()->Move(g.x, g.y);
+    panel->pendingWidth = g.width;
+    panel->pendingHeight = g.height;
+    panel->pendingResize = 1;
+}
+
+void ApplyColour(QuilloPanel *panel, const ConfigSetting &s)
+{
+    const Rgb base = ToRgb(s.BasedOnBackground() ? panel->GetBackgroundColour()
+                                                 : panel->GetForegroundColour());
+    const wxColour colour = ToColour(ResolveColour(s, base));
+    wxGrid *grid = panel->grid;
+    auto *provider = dynamic_cast<MyGridCellAttrProvider *>(panel->table->GetAttrProvider());
+    if (s.kind == ConfigSetting::Kind::GridColour)
+        grid->SetGridLineColour(colour);
+    else if (s.kind == ConfigSetting::Kind::EvenBackground)
+        grid->SetDefaultCellBackgroundColour(colour);
+    else if (s.kind == ConfigSetting::Kind::EvenText)
+        grid->SetDefaultCellTextColour(colour);
+    else if (s.kind == ConfigSetting::Kind::OddBackground && provider)
+        provider->SetOddRowBackgroundColour(colour);
+    else if (s.kind == ConfigSetting::Kind::OddText && provider)
+        provider->SetOddRowTextColour(colour);
+}
+
+void ApplySettings(QuilloPanel *panel, const std::vector<ConfigSetting> &settings)
+{
+    for (const ConfigSetting &s : settings) {
+        switch (s.kind) {
+        case ConfigSetting::Kind::Geometry:
+            ApplyGeometry(panel, s);
+            break;
+        case ConfigSetting::Kind::DrawGrid:
+            panel->grid->EnableGridLines(s.numbers[0] != 0);
+            break;
+        default:
+            ApplyColour(panel, s);
+            break;
+        }
+    }
+}
+
+// Puts the recode file's pairs in force; nothing changes when it cannot be
+// read.
+void LoadRecodePairs(BigGridTable *table, const std::string &path)
+{
+    std::string recode;
+    if (!ReadFileBytes(path, &recode))
+        return;
+    const auto pairs = ParseRecode(recode, DictionaryModel::kRecodePairs);
+    for (size_t i = 0; i < pairs.size(); i++) {
+        table->recodeFrom[i] = std::string(1, pairs[i].first);
+        table->recodeTo[i] = std::string(1, pairs[i].second);
+    }
+    table->recodeCount = static_cast<int32_t>(pairs.size());
+    table->recodeActive = true;
+}
+
+} // namespace
+
+void QuilloPanel::LoadConfiguration(bool windowsVariant)
+{
+    const char *trace = std::getenv("QUILLO_TRACE");
+    if (trace && *trace && *trace != '0')
+        TraceChanges(this);
+
+    std::string text;
+    if (!ReadFileBytes("Quillo.ini", &text))
+        return;
+    const ConfigFile config = ParseConfig(text, windowsVariant);
+    AddDictionaries(this, config.dictionaries);
+    ApplySettings(this, config.settings);
+
+    currentDictionary = -1;
+    HandleCommand(kFirstDictionaryId);
+    for (int32_t j = 0; j < dictionaryCount; j++)
+        dictionaryButtons[j]->SetState(j == 0);
+
+    // Read after the first selection, so its first search runs without the
+    // pairs, as it always has.
+    if (config.recodeSelected)
+        LoadRecodePairs(table.get(), config.recodePath);
+}

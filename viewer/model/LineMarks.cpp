@@ -1,0 +1,80 @@
+#include "LineMarks.h"
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+uint64_t LineMarks::Group::MarksUpTo(uint64_t offset) const
+{
+    return std::min<uint64_t>(offset / kSpacing, at.size());
+}
+
+uint64_t LineMarks::Group::SortedMarksUpTo(uint64_t offset) const
+{
+    if (sorted == 0)
+        return 0;
+    return std::min<uint64_t>(MarksUpTo(offset), (sorted - 1) / kSpacing);
+}
+
+void LineMarks::Clear()
+{
+    groups.clear();
+    file = FileId();
+}
+
+bool LineMarks::SameFile(int fd)
+{
+    struct stat st;
+    FileId id;
+    if (fstat(fd, &st) == 0) {
+        id.dev = uint64_t(st.st_dev);
+        id.ino = uint64_t(st.st_ino);
+        id.size = uint64_t(st.st_size);
+        id.mtimeSec = int64_t(st.st_mtim.tv_sec);
+        id.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
+    }
+    if (id == file)
+        return true;
+    groups.clear();
+    file = id;
+    return false;
+}
+
+const LineMarks::Group *LineMarks::Find(uint32_t entry) const
+{
+    auto it = groups.find(entry);
+    return it == groups.end() ? nullptr : &it->second;
+}
+
+LineMarks::Scan::Scan(LineMarks *owner, uint32_t groupEntry)
+    : marks(owner), entry(groupEntry), known(nullptr)
+{
+    if (marks) {
+        auto it = marks->groups.find(entry);
+        if (it != marks->groups.end())
+            known = &it->second;
+    }
+    sorted = known ? known->sorted : 0;
+}
+
+void LineMarks::Scan::Line(uint64_t offset, uint64_t pos)
+{
+    if (!marks || offset % kSpacing != 0 || pos > UINT32_MAX)
+        return;
+    const size_t next = (known ? known->at.size() : 0) + fresh.size() + 1;
+    if (offset / kSpacing == next)
+        fresh.push_back(uint32_t(pos));
+}
+
+void LineMarks::Scan::Keep()
+{
+    // A group with neither marks nor a longer run is not worth an entry:
+    // most groups are shorter than kSpacing lines.
+    if (!marks || (fresh.empty() && !(known && sorted > known->sorted)))
+        return;
+    Group &g = known ? *known : marks->groups[entry];
+    g.at.insert(g.at.end(), fresh.begin(), fresh.end());
+    g.sorted = uint32_t(std::min<uint64_t>(sorted, UINT32_MAX));
+    known = &g;
+    fresh.clear();
+}

@@ -1,0 +1,108 @@
+// Line marks: where lines start inside the large groups of a dictionary's
+// text, so that a row or a lookup inside a group reads from the nearest mark
+// instead of from the group's first line.
+//
+// A group is the run of lines one index entry leads to, from the entry's line
+// to the next entry's. Mark k (k >= 1) of a group is the byte position of its
+// line k * kSpacing, so with the marks known a read passes at most kSpacing
+// lines before its target. A group also keeps how many of its lines, from
+// the first, are known to ascend by key: lookups bisect the marks inside
+// that run.
+//
+// Marks are gathered by the reads themselves, a Scan each, as they pass
+// lines: only the mark after the last one known is taken, so a group's marks
+// run from its start without a gap. A first visit costs no more than reading
+// forward, and the marks take about a sixteenth of a byte per line read.
+// They hold for one text file: the model clears them on every load, and each
+// read checks the file it opened against the one they were taken from.
+#ifndef QUILLO_LINE_MARKS_H
+#define QUILLO_LINE_MARKS_H
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class LineMarks {
+public:
+    static constexpr uint32_t kSpacing = 64;  // lines between two marks
+
+    class Group {
+    public:
+        // How many marks stand at or before the group's line offset.
+        uint64_t MarksUpTo(uint64_t offset) const;
+        // How many marks stand inside the run of lines known to ascend, and
+        // at or before the group's line offset.
+        uint64_t SortedMarksUpTo(uint64_t offset) const;
+        // Where the group's line k * kSpacing starts; 1 <= k <= MarksUpTo().
+        uint64_t Mark(uint64_t k) const { return at[k - 1]; }
+
+    private:
+        friend class LineMarks;
+        std::vector<uint32_t> at;  // at[k - 1]: mark k, the start of a line that exists
+        uint32_t sorted = 0;       // lines from the first known to ascend by key
+    };
+
+    class Scan;
+
+    // Forgets every mark and the file they were taken from: another
+    // dictionary is loaded.
+    void Clear();
+
+    // Keeps the marks when fd is open on the text file they were taken from
+    // (same device, inode, size and modification time); otherwise drops them
+    // and takes fd's file as theirs. False when they were dropped.
+    bool SameFile(int fd);
+
+    // The marks of the group of index entry `entry`; null when it has none.
+    const Group *Find(uint32_t entry) const;
+
+private:
+    struct FileId {
+        uint64_t dev = 0, ino = 0, size = 0;
+        int64_t mtimeSec = -1, mtimeNsec = 0;
+        bool operator==(const FileId &o) const
+        {
+            return dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec &&
+                   mtimeNsec == o.mtimeNsec;
+        }
+    };
+
+    std::unordered_map<uint32_t, Group> groups;  // by index entry
+    FileId file;                                 // the text file the marks were taken from
+};
+
+// What one read forward through a group passes: the marks after those known
+// and how far the run of ascending lines reaches. Keep() adds them to the
+// group; a scan made without marks keeps nothing.
+class LineMarks::Scan {
+public:
+    // A scan through the group of index entry groupEntry; with owner null it
+    // keeps nothing (the lines read belong to no group).
+    Scan(LineMarks *owner, uint32_t groupEntry);
+
+    // The group's marks known before the scan; null when there are none.
+    const Group *Known() const { return known; }
+
+    // The group's line offset starts at pos. Lines are passed in order,
+    // none left out after the first.
+    void Line(uint64_t offset, uint64_t pos);
+
+    // Whether the line at offset comes right after the run of lines known to
+    // ascend, so that its key decides whether the run grows; the first line
+    // (offset 0) starts the run.
+    bool NextInRun(uint64_t offset) const { return marks && offset == sorted; }
+    // The line NextInRun named ascends: its key is not below the key before.
+    void GrowRun() { sorted++; }
+
+    // Adds the marks and the run found to the group.
+    void Keep();
+
+private:
+    LineMarks *marks;
+    uint32_t entry;
+    Group *known;
+    std::vector<uint32_t> fresh;  // marks past the known ones, in order
+    uint64_t sorted;              // the run of ascending lines so far
+};
+
+#endif
