@@ -1,22 +1,28 @@
 /*
 ** The copy half of stripper: dictionary lines, named by their byte offsets
-** in the input, appended to the output unless left out.
+** in the input, appended to the output unless left out (a line is copied
+** when it has a tab and no second one right after it). The output's lines
+** and bytes are counted, so that the caller can point an index entry at
+** where each line starts in it.
 **
-** A line is copied when it has a tab and no second one right after it. The
-** output counts its lines and bytes, so that the caller can point an index
-** entry at where each line starts in it. The ways a line is read, each for
-** the input it suits:
-**   - plain stream (seek and getline): an input that cannot be mapped
-**     (empty, a device, a pipe) or an offset past the mapping;
-**   - guarded mapping: any line out of order, scanned where it lies in the
-**     mapped input, a SIGBUS from a shrinking file failing the read;
-**   - SIMD scan of large reads: a stretch of lines in order, read with
-**     pread in growing blocks and their line feeds and tabs found 64 bytes
-**     at a time;
-** and the ways lines are written (FlushRun): consecutive mapped lines are
-** gathered into a run; a run from the blocks read goes from there, a long
-** other one from file to file with copy_file_range, a short one (or where
-** that cannot copy) through the output stream.
+** How a line is read:
+**   - plain stream (seek, getline): an input that cannot be mapped (empty,
+**     a device);
+**   - SIMD scan of large reads: a line that starts where the last one
+**     ended; the lines after it are read with pread in blocks that grow
+**     while lines stay in order, and their line feeds and tabs found 64
+**     bytes at a time;
+**   - guarded mapping: any other line (out of order, or longer than the
+**     largest read), scanned where it lies in the mapped input; a SIGBUS
+**     from a file that shrank fails the run instead of killing it.
+** How it is written (FlushRun): mapped lines that follow each other in the
+** input are gathered into a run. A run still in the blocks read goes from
+** there: through the stream when short, with write(2) when long. Another
+** long run is copied from file to file with copy_file_range; a short one,
+** or any where the system cannot copy between the two files, is copied out
+** of the mapping through the stream. Every few megabytes the system is
+** asked to start writing the output out, so that the final sync waits for
+** little.
 */
 #ifndef QUILLO_LINE_COPIER_H
 #define QUILLO_LINE_COPIER_H
