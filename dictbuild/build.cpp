@@ -13,7 +13,8 @@
 #include "big_buffer.h"
 #include "charset.h"
 #include "ihmem.h"
-#include "striper.h"
+#include "index_file.h"
+#include "output_file.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ Entry MakeEntry(const ihash_key &key, uint64_t at, size_t len)
     return e;
 }
 
-/* The source index line stripper reads for e and offset: e's first four
+/* The source index line stripper reads for e and offset (base.sind): e's first four
 ** codes as three digits each, a tab, the offset and a newline. Written into
 ** buf (room for 40 bytes); returns its length. */
 size_t FormatSourceLine(const Entry &e, uint64_t offset, char *buf)
@@ -133,11 +134,6 @@ private:
     bool ok_ = true;
 };
 
-bool IsUtf8(const std::string &charset)
-{
-    return strcasecmp(charset.c_str(), "UTF-8") == 0 || strcasecmp(charset.c_str(), "UTF8") == 0;
-}
-
 /* Cuts s to at most max bytes, on a character boundary in UTF-8. */
 void Cut(std::string *s, size_t max, bool utf8)
 {
@@ -150,119 +146,140 @@ void Cut(std::string *s, size_t max, bool utf8)
     s->resize(n);
 }
 
-}  // namespace
-
-bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err)
+/* The index hash of e: its first four codes, as the viewer packs a key. */
+uint32_t EntryHash(const Entry &e)
 {
-    BuildReport local;
-    BuildReport &rep = report != nullptr ? *report : local;
-    rep = BuildReport();
+    ihash_key key{};
+    for (int i = 0; i < 4; i++)
+        key.code[i] = int32_t(e.key0 >> (56 - 8 * i) & 0xFF);
+    return ihash_hash2ulong(&key);
+}
 
+/* Frees a collation table when it goes out of scope. */
+struct ScopedTable {
     ihash_table table;
-    ihash_init(&table);
-    struct TableCloser {
-        ihash_table *t;
-        ~TableCloser() { ihash_close(t); }
-    } tableCloser{&table};
-    if (!LoadBuildCollation(opt, &table, &rep.messages, err))
-        return false;
+    ScopedTable() { ihash_init(&table); }
+    ~ScopedTable() { ihash_close(&table); }
+    ScopedTable(const ScopedTable &) = delete;
+    ScopedTable &operator=(const ScopedTable &) = delete;
+};
 
+/* What a run shares between its steps: the options, the collation table
+** and the parts the input was read into. */
+struct Build {
+    const BuildOptions &opt;
+    BuildReport &rep;
+    ScopedTable collation;
     ihash_fast fast;
-    ihash_fast_init(&table, &fast);
+    bool utf8 = false;
+    InputFormat format = InputFormat::Tab;
+    std::vector<std::unique_ptr<Slice>> parts;
 
-    const bool utf8 = IsUtf8(opt.outputCharset);
-    InputFormat format = opt.format == InputFormat::Guess ? GuessFormat(opt.input) : opt.format;
+    Build(const BuildOptions &o, BuildReport &r) : opt(o), rep(r) {}
+};
 
-    /* A dictd index is read in parts side by side, each into its own arena;
-    ** the parts follow the input's order, and so do their entries. */
+/* The parts a dictd index is read in side by side: opt.threads, or one a
+** megabyte of the index up to as many as there are cores and 8. Any other
+** input is read in one. */
+size_t PartCount(const BuildOptions &opt, InputFormat format)
+{
+    if (format != InputFormat::Dictd)
+        return 1;
     unsigned threads = opt.threads;
-    if (threads == 0 && format == InputFormat::Dictd) {
+    if (threads == 0) {
         struct stat st;
         uint64_t megabytes = stat(DictdIndexPath(opt.input).c_str(), &st) == 0 ? uint64_t(st.st_size) >> 20 : 0;
         threads = std::min(8u, std::thread::hardware_concurrency());
         threads = unsigned(std::max<uint64_t>(1, std::min<uint64_t>(threads, megabytes + 1)));
     }
-    threads = std::max(1u, threads);
-    const size_t partCount = format == InputFormat::Dictd ? threads : 1;
-    std::vector<std::unique_ptr<Slice>> parts;
-    for (size_t i = 0; i < partCount; i++) {
-        parts.push_back(std::unique_ptr<Slice>(new Slice));
-        if (!parts.back()->conv.Open(opt.inputCharset, opt.outputCharset, err))
-            return false;
-    }
+    return std::max(1u, threads);
+}
 
+/* Converts entry e, read into part number i, and appends its line and its
+** Entry record to the part; a malformed one goes to bad. */
+void AddToPart(const Build &b, size_t i, RawEntry &e, const MalformedSink &bad)
+{
+    Slice &part = *b.parts[i];
+    part.entriesRead++;
+    if (b.opt.reverse) {
+        std::swap(e.headword, e.translation);
+        if (e.headword.empty()) {
+            bad(e.Where(), "empty headword");
+            return;
+        }
+    }
+    std::string &headword = part.headword, &translation = part.translation;
+    uint64_t lost = 0;
+    if (!part.conv.Convert(e.headword, &headword, &lost) || !part.conv.Convert(e.translation, &translation, &lost)) {
+        bad(e.Where(), "not valid " + b.opt.inputCharset + " text");
+        return;
+    }
+    if (lost > 0) {
+        part.unrepresentable += lost;
+        part.entriesChanged++;
+    }
+    if (headword.size() + 1 + translation.size() > kLineMax) {
+        part.truncated++;
+        Cut(&headword, kHeadwordMax, b.utf8);
+        Cut(&translation, kLineMax - 1 - headword.size(), b.utf8);
+    }
+    /* The key ends at the tab that follows the headword, or earlier at a
+    ** NUL, tab or newline byte: the headword alone gives the same. */
+    ihash_key key{};
+    ihash_fast_gethash(&b.collation.table, &b.fast, &key, headword.c_str());
+    Entry entry = MakeEntry(key, uint64_t(i) << kPartShift | part.arena.size(), headword.size() + 1 + translation.size());
+    part.entries.append(&entry, sizeof entry);
+    part.arena.append(headword.data(), headword.size());
+    part.arena.append("\t", 1);
+    part.arena.append(translation.data(), translation.size());
+}
+
+/* Reads the input into b.parts, each part from its own sink. */
+bool ReadParts(Build &b, std::string *err)
+{
+    const size_t partCount = PartCount(b.opt, b.format);
     std::vector<EntrySink> sinks;
     std::vector<MalformedSink> bads;
     for (size_t i = 0; i < partCount; i++) {
-        Slice &part = *parts[i];
+        b.parts.push_back(std::unique_ptr<Slice>(new Slice));
+        Slice &part = *b.parts.back();
+        if (!part.conv.Open(b.opt.inputCharset, b.opt.outputCharset, err))
+            return false;
         bads.push_back([&part](const std::string &where, const std::string &why) {
             part.malformed++;
             if (part.messages.size() < kMessagesShown)
                 part.messages.push_back(where + ": " + why);
         });
-        sinks.push_back([&, i](RawEntry &e) {
-            Slice &part = *parts[i];
-            const MalformedSink &bad = bads[i];
-            part.entriesRead++;
-            if (opt.reverse) {
-                std::swap(e.headword, e.translation);
-                if (e.headword.empty()) {
-                    bad(e.Where(), "empty headword");
-                    return true;
-                }
-            }
-            std::string &headword = part.headword, &translation = part.translation;
-            uint64_t lost = 0;
-            if (!part.conv.Convert(e.headword, &headword, &lost) ||
-                !part.conv.Convert(e.translation, &translation, &lost)) {
-                bad(e.Where(), "not valid " + opt.inputCharset + " text");
-                return true;
-            }
-            if (lost > 0) {
-                part.unrepresentable += lost;
-                part.entriesChanged++;
-            }
-            if (headword.size() + 1 + translation.size() > kLineMax) {
-                part.truncated++;
-                Cut(&headword, kHeadwordMax, utf8);
-                Cut(&translation, kLineMax - 1 - headword.size(), utf8);
-            }
-            /* The key ends at the tab that follows the headword, or earlier
-            ** at a NUL, tab or newline byte: the headword alone gives the
-            ** same. */
-            ihash_key key{};
-            ihash_fast_gethash(&table, &fast, &key, headword.c_str());
-            Entry entry = MakeEntry(key, uint64_t(i) << kPartShift | part.arena.size(),
-                                    headword.size() + 1 + translation.size());
-            part.entries.append(&entry, sizeof entry);
-            part.arena.append(headword.data(), headword.size());
-            part.arena.append("\t", 1);
-            part.arena.append(translation.data(), translation.size());
+    }
+    for (size_t i = 0; i < partCount; i++)
+        sinks.push_back([&b, &bads, i](RawEntry &e) {
+            AddToPart(b, i, e, bads[i]);
             return true;
         });
-    }
 
-    bool read = false;
-    switch (format) {
+    switch (b.format) {
     case InputFormat::Dictd: {
         std::vector<uint64_t> skipped;
-        read = ReadDictdInParts(opt.input, sinks, bads, &skipped, err);
+        bool read = ReadDictdInParts(b.opt.input, sinks, bads, &skipped, err);
         for (uint64_t n : skipped)
-            rep.skipped += n;
-        break;
+            b.rep.skipped += n;
+        return read;
     }
     case InputFormat::Ding:
-        read = ReadDingFile(opt.input, sinks[0], bads[0], err);
-        break;
+        return ReadDingFile(b.opt.input, sinks[0], bads[0], err);
     default:
-        read = ReadTabFile(opt.input, sinks[0], bads[0], err);
-        break;
+        return ReadTabFile(b.opt.input, sinks[0], bads[0], err);
     }
-    if (!read)
-        return false;
+}
+
+/* Sums the parts' counts into the report, keeps their first malformed lines
+** and joins their Entry records, in input order, into *entryBytes. false
+** when malformed lines are not to be left out. */
+bool MergeParts(Build &b, BigBuffer *entryBytes, std::string *err)
+{
+    BuildReport &rep = b.rep;
     std::vector<std::string> malformed;
-    BigBuffer entryBytes;
-    for (const std::unique_ptr<Slice> &part : parts) {
+    for (const std::unique_ptr<Slice> &part : b.parts) {
         rep.entriesRead += part->entriesRead;
         rep.malformed += part->malformed;
         rep.unrepresentable += part->unrepresentable;
@@ -271,74 +288,74 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
         for (const std::string &m : part->messages)
             if (malformed.size() < kMessagesShown)
                 malformed.push_back(m);
-        if (parts.size() == 1)
-            entryBytes.swap(part->entries);
+        if (b.parts.size() == 1)
+            entryBytes->swap(part->entries);
         else
-            entryBytes.append(part->entries.data(), part->entries.size());
+            entryBytes->append(part->entries.data(), part->entries.size());
     }
     rep.messages.insert(rep.messages.end(), malformed.begin(), malformed.end());
     if (rep.malformed > malformed.size())
         rep.messages.push_back("... and " + std::to_string(rep.malformed - malformed.size()) + " more");
-    if (rep.malformed > 0 && !opt.keepGoing) {
+    if (rep.malformed > 0 && !b.opt.keepGoing) {
         *err = std::to_string(rep.malformed) + " malformed line" + (rep.malformed == 1 ? "" : "s") + " in " +
-               opt.input + " (--keep-going leaves them out)";
+               b.opt.input + " (--keep-going leaves them out)";
         return false;
     }
-    Entry *entries = reinterpret_cast<Entry *>(entryBytes.data());  // page-aligned
-    const size_t count = entryBytes.size() / sizeof(Entry);
-    if (count == 0) {
-        *err = "no entries in " + opt.input;
-        return false;
-    }
+    return true;
+}
 
+/* Sorts the entries by key, equal keys in input order, and checks that
+** every line will start at an offset the index can hold. */
+bool SortEntries(const Build &b, Entry *entries, size_t count, std::string *err)
+{
     std::sort(entries, entries + count);
-
-    /* Every line must start at an offset the index can hold. */
     uint64_t offset = 0;
     for (size_t i = 0; i < count; i++) {
-        if (offset > opt.maxOffset) {
-            *err = opt.base + ".txt would need byte offsets past " + std::to_string(opt.maxOffset) +
+        if (offset > b.opt.maxOffset) {
+            *err = b.opt.base + ".txt would need byte offsets past " + std::to_string(b.opt.maxOffset) +
                    ", more than the index can hold: split the dictionary";
             return false;
         }
         offset += entries[i].len + 1;
     }
+    return true;
+}
 
-    StripperOutput txt, ind, sind;
+/* Writes base.txt, base.ind (and base.sind) from the sorted entries through
+** temporary files, renamed into place once all are whole. The index is built
+** from the same (hash, offset, line) entries the source index lists. */
+bool WriteOutputs(Build &b, const Entry *entries, size_t count, std::string *err)
+{
+    const BuildOptions &opt = b.opt;
+    const std::string sindName = opt.base + ".sind";
+    OutputFile txt, ind, sind;
     if (!txt.Open(opt.base + ".txt", false, err) || !ind.Open(opt.base + ".ind", true, err) ||
-        (opt.writeSind && !sind.Open(opt.base + ".sind", false, err)))
+        (opt.writeSind && !sind.Open(sindName, false, err)))
         return false;
 
-    /* The index comes from stripper's own loop, fed the source index line by
-    ** line as it would read it from a file: the two tools cannot disagree. */
-    ihmem_index ix;
-    ihmem_init(&ix);
-    struct IndexCloser {
-        ihmem_index *ix;
-        ~IndexCloser() { ihmem_close(ix); }
-    } indexCloser{&ix};
-    StripperLoop loop(&ix, opt.base + ".sind");
-
+    ScopedIndex index;
     Writer txtOut(txt.file()), sindOut(opt.writeSind ? sind.file() : nullptr);
     auto writeFailed = [&](const char *ext) {
         *err = "cannot write " + opt.base + ext + ": " + std::strerror(errno);
         return false;
     };
-    offset = 0;
+    uint64_t offset = 0;
     for (size_t i = 0; i < count; i++) {
         const Entry &e = entries[i];
-        char src[48];
-        size_t srcLen = FormatSourceLine(e, offset, src);
-        txtOut.Put(parts[e.at >> kPartShift]->arena.data() + (e.at & kInPart), e.len);
+        txtOut.Put(b.parts[e.at >> kPartShift]->arena.data() + (e.at & kInPart), e.len);
         txtOut.Put('\n');
         if (!txtOut.ok())
             return writeFailed(".txt");
         if (opt.writeSind) {
-            sindOut.Put(src, srcLen);
+            char src[48];
+            sindOut.Put(src, FormatSourceLine(e, offset, src));
             if (!sindOut.ok())
                 return writeFailed(".sind");
         }
-        if (!loop.AddLine(src, srcLen, err))
+        if (offset > UINT32_MAX)
+            return Fail(err, sindName + " line " + std::to_string(i + 1) + ": offset " + std::to_string(offset) +
+                                 " does not fit a 32-bit file position");
+        if (!AddIndexEntry(&index.ix, EntryHash(e), uint32_t(offset), uint32_t(i), sindName, err))
             return false;
         offset += e.len + 1;
     }
@@ -346,27 +363,58 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
         return writeFailed(".txt");
     if (opt.writeSind && !sindOut.Flush())
         return writeFailed(".sind");
-    rep.entriesWritten = count;
-    rep.textBytes = offset;
-    rep.indexEntries = uint64_t(ix.last) + 1;
+    b.rep.entriesWritten = count;
+    b.rep.textBytes = offset;
+    b.rep.indexEntries = uint64_t(index.ix.last) + 1;
 
-    if (!StripperSaveIndex(&ix, ind.file(), opt.base + ".ind", err) || !txt.Finish(err) || !ind.Finish(err) ||
+    if (!SaveIndex(&index.ix, ind.file(), opt.base + ".ind", err) || !txt.Finish(err) || !ind.Finish(err) ||
         (opt.writeSind && !sind.Finish(err)))
         return false;
     /* The text first, so that an index never points into an older text. */
-    if (!txt.Rename(err) || !ind.Rename(err) || (opt.writeSind && !sind.Rename(err)))
-        return false;
+    return txt.Rename(err) && ind.Rename(err) && (!opt.writeSind || sind.Rename(err));
+}
 
-    if (rep.unrepresentable > 0)
-        rep.messages.push_back("warning: " + std::to_string(rep.unrepresentable) + " character" +
-                               (rep.unrepresentable == 1 ? "" : "s") + " in " + std::to_string(rep.entriesChanged) +
-                               (rep.entriesChanged == 1 ? " entry" : " entries") + " cannot be written in " +
-                               opt.outputCharset + ": transliterated or replaced by '?'");
-    if (rep.truncated > 0)
-        rep.messages.push_back("warning: " + std::to_string(rep.truncated) + (rep.truncated == 1 ? " entry" : " entries") +
-                               " cut to fit a line of " + std::to_string(kLineMax + 1) + " bytes");
-    if (rep.malformed > 0)
-        rep.messages.push_back("warning: " + std::to_string(rep.malformed) + " malformed line" +
-                               (rep.malformed == 1 ? "" : "s") + " left out");
+/* The summary's warnings about what the run changed or left out. */
+void AddWarnings(const BuildOptions &opt, BuildReport *rep)
+{
+    if (rep->unrepresentable > 0)
+        rep->messages.push_back("warning: " + std::to_string(rep->unrepresentable) + " character" +
+                                (rep->unrepresentable == 1 ? "" : "s") + " in " + std::to_string(rep->entriesChanged) +
+                                (rep->entriesChanged == 1 ? " entry" : " entries") + " cannot be written in " +
+                                opt.outputCharset + ": transliterated or replaced by '?'");
+    if (rep->truncated > 0)
+        rep->messages.push_back("warning: " + std::to_string(rep->truncated) +
+                                (rep->truncated == 1 ? " entry" : " entries") + " cut to fit a line of " +
+                                std::to_string(kLineMax + 1) + " bytes");
+    if (rep->malformed > 0)
+        rep->messages.push_back("warning: " + std::to_string(rep->malformed) + " malformed line" +
+                                (rep->malformed == 1 ? "" : "s") + " left out");
+}
+
+}  // namespace
+
+bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err)
+{
+    BuildReport local;
+    Build b(opt, report != nullptr ? *report : local);
+    b.rep = BuildReport();
+    if (!LoadBuildCollation(opt, &b.collation.table, &b.rep.messages, err))
+        return false;
+    ihash_fast_init(&b.collation.table, &b.fast);
+    b.utf8 = IsUtf8Name(opt.outputCharset);
+    b.format = opt.format == InputFormat::Guess ? GuessFormat(opt.input) : opt.format;
+
+    BigBuffer entryBytes;
+    if (!ReadParts(b, err) || !MergeParts(b, &entryBytes, err))
+        return false;
+    Entry *entries = reinterpret_cast<Entry *>(entryBytes.data());  // page-aligned
+    const size_t count = entryBytes.size() / sizeof(Entry);
+    if (count == 0) {
+        *err = "no entries in " + opt.input;
+        return false;
+    }
+    if (!SortEntries(b, entries, count, err) || !WriteOutputs(b, entries, count, err))
+        return false;
+    AddWarnings(opt, &b.rep);
     return true;
 }

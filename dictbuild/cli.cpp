@@ -62,112 +62,140 @@ const OptionInfo kOptions[] = {
     {'l', "language", true},        {'\0', "write-table", true},
 };
 
+bool Why(std::string *why, const std::string &message)
+{
+    *why = message;
+    return false;
+}
+
 int UsageError(std::ostream &errs, const std::string &message)
 {
     errs << "dictbuild: " << message << "\n" << kTry;
     return DICTBUILD_USAGE;
 }
 
+/* What the command line asks for. */
+struct CommandLine {
+    BuildOptions opt;
+    std::vector<std::string> operands;
+    std::string tableOut;  // --write-table: where the table sorted by goes
+    bool help = false, version = false;
+};
+
+/* Sets what option o with value asks for; false, with *why, for a bad value. */
+bool ApplyOption(const OptionInfo &o, const std::string &value, CommandLine *cl, std::string *why)
+{
+    BuildOptions &opt = cl->opt;
+    switch (o.shortName) {
+    case 'f':
+        if (value == "tab")
+            opt.format = InputFormat::Tab;
+        else if (value == "dictd")
+            opt.format = InputFormat::Dictd;
+        else if (value == "ding")
+            opt.format = InputFormat::Ding;
+        else {
+            *why = "unknown format '" + value + "' (tab, dictd or ding)";
+            return false;
+        }
+        break;
+    case 'i': opt.inputCharset = value; break;
+    case 'o': opt.outputCharset = value; break;
+    case 'r': opt.reverse = true; break;
+    case 's': opt.writeSind = true; break;
+    case 'k': opt.keepGoing = true; break;
+    case 'q': opt.quiet = true; break;
+    case 'l': opt.language = value; break;
+    default:
+        if (std::string(o.longName) == "write-table")
+            cl->tableOut = value;
+        else if (std::string(o.longName) == "help")
+            cl->help = true;
+        else if (std::string(o.longName) == "version")
+            cl->version = true;
+        break;
+    }
+    return true;
+}
+
+/* Takes the option args[*i] (and its value, which may be the next
+** argument: *i then moves on to it). false, with *why, for a usage error. */
+bool TakeOption(const std::vector<std::string> &args, size_t *i, CommandLine *cl, std::string *why)
+{
+    const std::string &a = args[*i];
+    const OptionInfo *known = nullptr;
+    std::string value;
+    bool hasValue = false;
+    if (a[1] == '-') {
+        std::string name = a.substr(2);
+        size_t eq = name.find('=');
+        if (eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+            hasValue = true;
+        }
+        for (const OptionInfo &o : kOptions)
+            if (name == o.longName)
+                known = &o;
+        if (known == nullptr)
+            return Why(why, "unrecognized option '" + a + "'");
+        if (hasValue && !known->takesValue)
+            return Why(why, "option '--" + name + "' doesn't allow an argument");
+    } else {
+        for (const OptionInfo &o : kOptions)
+            if (o.shortName != '\0' && a[1] == o.shortName)
+                known = &o;
+        if (known == nullptr)
+            return Why(why, std::string("invalid option -- '") + a[1] + "'");
+        if (a.size() > 2) {
+            if (!known->takesValue)
+                return Why(why, std::string("invalid option -- '") + a.substr(1) + "'");
+            value = a.substr(2);
+            hasValue = true;
+        }
+    }
+    if (known->takesValue && !hasValue) {
+        if (*i + 1 >= args.size())
+            return Why(why, std::string("option '") + a + "' requires an argument");
+        value = args[++*i];
+    }
+    return ApplyOption(*known, value, cl, why);
+}
+
+/* Reads args into *cl; false, with *why, for a usage error. */
+bool ParseCommandLine(const std::vector<std::string> &args, CommandLine *cl, std::string *why)
+{
+    bool optionsEnd = false;
+    for (size_t i = 0; i < args.size(); i++) {
+        const std::string &a = args[i];
+        if (optionsEnd || a.size() < 2 || a[0] != '-')
+            cl->operands.push_back(a);
+        else if (a == "--")
+            optionsEnd = true;
+        else if (!TakeOption(args, &i, cl, why))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::ostream &errs)
 {
-    BuildOptions opt;
-    std::vector<std::string> operands;
-    bool optionsEnd = false;
-
-    auto apply = [&](const OptionInfo &o, const std::string &value, std::string *why) {
-        switch (o.shortName) {
-        case 'f':
-            if (value == "tab")
-                opt.format = InputFormat::Tab;
-            else if (value == "dictd")
-                opt.format = InputFormat::Dictd;
-            else if (value == "ding")
-                opt.format = InputFormat::Ding;
-            else {
-                *why = "unknown format '" + value + "' (tab, dictd or ding)";
-                return false;
-            }
-            break;
-        case 'i': opt.inputCharset = value; break;
-        case 'o': opt.outputCharset = value; break;
-        case 'r': opt.reverse = true; break;
-        case 's': opt.writeSind = true; break;
-        case 'k': opt.keepGoing = true; break;
-        case 'q': opt.quiet = true; break;
-        case 'l': opt.language = value; break;
-        default: break;
-        }
-        return true;
-    };
-
-    bool help = false, version = false;
-    std::string tableOut;
-    for (size_t i = 0; i < args.size(); i++) {
-        const std::string &a = args[i];
-        if (optionsEnd || a.size() < 2 || a[0] != '-') {
-            operands.push_back(a);
-            continue;
-        }
-        if (a == "--") {
-            optionsEnd = true;
-            continue;
-        }
-        const OptionInfo *known = nullptr;
-        std::string value;
-        bool hasValue = false;
-        if (a[1] == '-') {
-            std::string name = a.substr(2);
-            size_t eq = name.find('=');
-            if (eq != std::string::npos) {
-                value = name.substr(eq + 1);
-                name.resize(eq);
-                hasValue = true;
-            }
-            for (const OptionInfo &o : kOptions)
-                if (name == o.longName)
-                    known = &o;
-            if (known == nullptr)
-                return UsageError(errs, "unrecognized option '" + a + "'");
-            if (hasValue && !known->takesValue)
-                return UsageError(errs, "option '--" + name + "' doesn't allow an argument");
-        } else {
-            for (const OptionInfo &o : kOptions)
-                if (o.shortName != '\0' && a[1] == o.shortName)
-                    known = &o;
-            if (known == nullptr)
-                return UsageError(errs, std::string("invalid option -- '") + a[1] + "'");
-            if (a.size() > 2) {
-                if (!known->takesValue)
-                    return UsageError(errs, std::string("invalid option -- '") + a.substr(1) + "'");
-                value = a.substr(2);
-                hasValue = true;
-            }
-        }
-        if (known->takesValue && !hasValue) {
-            if (i + 1 >= args.size())
-                return UsageError(errs, std::string("option '") + a + "' requires an argument");
-            value = args[++i];
-        }
-        if (std::string(known->longName) == "write-table")
-            tableOut = value;
-        else if (std::string(known->longName) == "help")
-            help = true;
-        else if (std::string(known->longName) == "version")
-            version = true;
-        std::string why;
-        if (!apply(*known, value, &why))
-            return UsageError(errs, why);
-    }
-    if (help) {
+    CommandLine cl;
+    std::string why;
+    if (!ParseCommandLine(args, &cl, &why))
+        return UsageError(errs, why);
+    if (cl.help) {
         out << kUsage;
         return DICTBUILD_OK;
     }
-    if (version) {
+    if (cl.version) {
         out << "dictbuild (Quillo) 0.2\n";
         return DICTBUILD_OK;
     }
+    BuildOptions &opt = cl.opt;
+    const std::vector<std::string> &operands = cl.operands;
     const size_t wanted = opt.language.empty() ? 3 : 2;
     if (operands.size() < wanted)
         return UsageError(errs, operands.empty() ? "missing operands" : "missing operand after '" + operands.back() + "'");
@@ -184,8 +212,8 @@ int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::
     bool ok = DictBuildRun(opt, &report, &err);
     for (const std::string &m : report.messages)
         errs << "dictbuild: " << m << "\n";
-    if (ok && !tableOut.empty())
-        ok = WriteBuildCollation(opt, tableOut, &err);
+    if (ok && !cl.tableOut.empty())
+        ok = WriteBuildCollation(opt, cl.tableOut, &err);
     if (!ok) {
         errs << "dictbuild: " << err << "\n";
         return DICTBUILD_FAILED;

@@ -1,7 +1,7 @@
 #include "dictbuild.h"
 #include "charset.h"
 #include "lines.h"
-#include "striper.h"
+#include "output_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -307,7 +307,7 @@ bool WriteBuildCollation(const BuildOptions &opt, const std::string &path, std::
     std::string name, text;
     if (!BuildCollationText(opt, &name, &text, err))
         return false;
-    StripperOutput out;
+    OutputFile out;
     if (!out.Open(path, false, err))
         return false;
     if (std::fwrite(text.data(), 1, text.size(), out.file()) != text.size()) {

@@ -1,6 +1,7 @@
 /*
 ** Line reading shared by dictbuild's readers: files closed on every path,
-** "path:line" places for messages, and a loop over lines of any length.
+** "path:line" places for messages, a loop over lines of any length, and
+** the trimming and file tests they all use.
 */
 #ifndef QUILLO_DICTBUILD_LINES_H
 #define QUILLO_DICTBUILD_LINES_H
@@ -13,10 +14,44 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 struct FileCloser {
     void operator()(FILE *fp) const { std::fclose(fp); }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+inline bool EndsWith(const std::string &s, const char *suffix)
+{
+    size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+inline bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+/* The bounds of [b, e) without blanks at either end. */
+inline void TrimRange(const char *&b, const char *&e)
+{
+    while (b < e && IsBlank(*b))
+        b++;
+    while (e > b && IsBlank(e[-1]))
+        e--;
+}
+
+inline void AssignTrimmed(std::string *to, const char *b, const char *e)
+{
+    TrimRange(b, e);
+    to->assign(b, e);
+}
+
+inline bool IsRegularFile(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 inline std::string Where(const std::string &path, uint64_t line)
 {

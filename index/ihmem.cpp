@@ -9,31 +9,37 @@ void ihmem_init(ihmem_index *ix)
     ix->entries = nullptr;
 }
 
-void ihmem_insert(ihmem_index *ix, uint32_t hash, uint32_t fpos, uint32_t line)
+bool ihmem_append(ihmem_index *ix, uint32_t hash, uint32_t fpos, uint32_t line)
 {
     if (ix->entries == nullptr) {
         auto *e = static_cast<ihmem_entry *>(std::malloc(sizeof(ihmem_entry) * IHMEM_GROW));
         if (e == nullptr)
-            return;
+            return false;
         ix->entries = e;
         ix->capacity = IHMEM_GROW;
         ix->last = 0;
         ix->entries[0] = {hash, fpos, line};
-        return;
+        return true;
     }
     if (ix->entries[ix->last].hash == hash)
-        return;
+        return true;
     if (ix->last == ix->capacity - 1) {
         if (ix->capacity > UINT32_MAX - IHMEM_GROW)
-            return;
+            return false;
         size_t bytes = sizeof(ihmem_entry) * (size_t(ix->capacity) + IHMEM_GROW);
         auto *e = static_cast<ihmem_entry *>(std::realloc(ix->entries, bytes));
         if (e == nullptr)
-            return;
+            return false;
         ix->entries = e;
         ix->capacity += IHMEM_GROW;
     }
     ix->entries[++ix->last] = {hash, fpos, line};
+    return true;
+}
+
+void ihmem_insert(ihmem_index *ix, uint32_t hash, uint32_t fpos, uint32_t line)
+{
+    ihmem_append(ix, hash, fpos, line);
 }
 
 static uint32_t column_of(const ihmem_entry *e, int column)

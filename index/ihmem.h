@@ -41,6 +41,10 @@ void ihmem_init(ihmem_index *ix);
 ** allocation failure the index is unchanged. */
 void ihmem_insert(ihmem_index *ix, uint32_t hash, uint32_t fpos, uint32_t line);
 
+/* ihmem_insert that tells whether it kept its promise: false only when the
+** entry was due and no memory could be had for it (the index unchanged). */
+bool ihmem_append(ihmem_index *ix, uint32_t hash, uint32_t fpos, uint32_t line);
+
 /* Bisection over column 0, 1 or 2. For an ascending column: the last entry
 ** whose value is not above v, 0 when even entry 0 is above v (all ones in an
 ** index of one entry). 0 for an empty index or another column. */

@@ -1,8 +1,10 @@
-// The stripper's main loop over a fuzzed source index and dictionary, in
-// copy mode and index-only mode, with memory streams for the files.
+// The stripper's source-index reader over a fuzzed source index and
+// dictionary, in copy mode and index-only mode, with memory streams for the
+// files.
 // Input: the source index, a "%%" line, then the dictionary text.
 #include "fuzz_support.h"
 #include "ihmem.h"
+#include "index_file.h"
 #include "striper.h"
 
 #include <cstring>
@@ -16,14 +18,14 @@ std::string Drain(char *buf, size_t size)
     return s;
 }
 
-// The index the loop built, saved and loaded back as the viewer would.
+// The index the reader built, saved and loaded back as the viewer would.
 void SaveAndReload(const ihmem_index &ix, ihmem_index *back)
 {
     char *buf = nullptr;
     size_t size = 0;
     FILE *ws = open_memstream(&buf, &size);
     std::string err;
-    bool saved = StripperSaveIndex(&ix, ws, "out.ind", &err);
+    bool saved = SaveIndex(&ix, ws, "out.ind", &err);
     std::fclose(ws);
     std::string bytes = Drain(buf, size);
     if (saved != (ix.entries != nullptr) || (!saved && err.empty()))
@@ -47,12 +49,12 @@ void CopyMode(const std::string &sind, const std::string &dict)
     std::string err;
     bool ok;
     {
-        StripperLoop loop(&ix, "in.sind");
-        ok = loop.StartCopy(in, "in.txt", out, "out.txt", &err) && loop.AddAll(src, &err);
+        SourceIndexReader reader(&ix, "in.sind");
+        ok = reader.StartCopy(in, "in.txt", out, "out.txt", &err) && reader.AddAll(src, &err);
         if (!ok && err.empty())
             std::abort();
         std::fflush(out);
-        if (loop.bytesWritten() != outSize)
+        if (reader.bytesWritten() != outSize)
             std::abort();
     }
     std::fclose(src);
@@ -100,8 +102,8 @@ void IndexOnly(const std::string &sind)
     std::string err;
     bool ok;
     {
-        StripperLoop loop(&ix, "in.sind");
-        ok = loop.AddAll(src, &err);
+        SourceIndexReader reader(&ix, "in.sind");
+        ok = reader.AddAll(src, &err);
         if (!ok && err.empty())
             std::abort();
     }

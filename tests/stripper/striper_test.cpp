@@ -1,4 +1,5 @@
 // The stripper core, called directly: index bytes, copy mode, failures.
+#include "index_file.h"
 #include "striper.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +168,7 @@ TEST_F(StripperCore, CopyModeNumbersLinesOfTheWrittenText)
     }
 }
 
-// Lines longer than any buffer the loop reads through: a source line and a
+// Lines longer than any buffer the reader reads through: a source line and a
 // dictionary line of 3 MB, taken out of order and in order.
 TEST_F(StripperCore, LongDictionaryLinesAreCopiedWhole)
 {
@@ -197,7 +198,7 @@ TEST_F(StripperCore, LongDictionaryLinesAreCopiedWhole)
 }
 
 // Long stretches of lines in order, broken by left-out lines, a line taken
-// out of order and one taken twice, with a line longer than the loop reads
+// out of order and one taken twice, with a line longer than the reader reads
 // ahead: the same text and index whether the output takes copies between
 // files or (opened for appending) refuses them.
 TEST_F(StripperCore, LinesInOrderGiveTheSameTextThroughAnyOutput)
@@ -248,17 +249,17 @@ TEST_F(StripperCore, LinesInOrderGiveTheSameTextThroughAnyOutput)
     ihmem_index ix;
     ihmem_init(&ix);
     {
-        StripperLoop loop(&ix, "src");
-        ASSERT_TRUE(loop.StartCopy(in, "in.txt", out, "appended.txt", &err)) << err;
-        ASSERT_TRUE(loop.AddAll(sindIn, &err)) << err;
-        EXPECT_EQ(loop.bytesWritten(), expected.size());
+        SourceIndexReader reader(&ix, "src");
+        ASSERT_TRUE(reader.StartCopy(in, "in.txt", out, "appended.txt", &err)) << err;
+        ASSERT_TRUE(reader.AddAll(sindIn, &err)) << err;
+        EXPECT_EQ(reader.bytesWritten(), expected.size());
     }
     std::fclose(in);
     std::fclose(sindIn);
     std::fclose(out);
     EXPECT_TRUE(ReadFile(dir / "appended.txt") == expected);
     FILE *saved = std::fopen((dir / "appended.ind").c_str(), "wb");
-    ASSERT_TRUE(StripperSaveIndex(&ix, saved, "appended.ind", &err)) << err;
+    ASSERT_TRUE(SaveIndex(&ix, saved, "appended.ind", &err)) << err;
     std::fclose(saved);
     ihmem_close(&ix);
     EXPECT_TRUE(ReadFile(dir / "appended.ind") == index);
@@ -347,7 +348,7 @@ TEST_F(StripperCore, OutputsMayNameTheInputs)
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"d.sind", "d.txt"}));
 }
 
-// The loop on streams the caller opened: errors name the caller's files.
+// The reader on streams the caller opened: errors name the caller's files.
 TEST_F(StripperCore, LoopReportsSeekAndWriteErrors)
 {
     ihmem_index ix;
@@ -358,8 +359,8 @@ TEST_F(StripperCore, LoopReportsSeekAndWriteErrors)
     FILE *out = std::fopen((dir / "out.txt").c_str(), "w");
     std::string err;
     {
-        StripperLoop loop(&ix, "src");
-        EXPECT_FALSE(loop.StartCopy(pipeIn, "pipe.txt", out, "out.txt", &err));
+        SourceIndexReader reader(&ix, "src");
+        EXPECT_FALSE(reader.StartCopy(pipeIn, "pipe.txt", out, "out.txt", &err));
         EXPECT_EQ(err, "cannot seek pipe.txt: Illegal seek");
     }
     std::fclose(pipeIn);
@@ -372,10 +373,10 @@ TEST_F(StripperCore, LoopReportsSeekAndWriteErrors)
     FILE *readOnly = std::fopen((dir / "in.txt").c_str(), "r");
     setvbuf(readOnly, nullptr, _IONBF, 0);
     {
-        StripperLoop loop(&ix, "src");
-        ASSERT_TRUE(loop.StartCopy(in, "in.txt", readOnly, "ro.txt", &err)) << err;
+        SourceIndexReader reader(&ix, "src");
+        ASSERT_TRUE(reader.StartCopy(in, "in.txt", readOnly, "ro.txt", &err)) << err;
         std::string line = Ref(Key(1, 0, 0, 0), 0);
-        EXPECT_FALSE(loop.AddLine(line.data(), line.size(), &err));
+        EXPECT_FALSE(reader.AddLine(line.data(), line.size(), &err));
         EXPECT_EQ(err, "cannot write ro.txt: Bad file descriptor");
     }
     std::fclose(in);
@@ -398,11 +399,11 @@ TEST_F(StripperCore, InputShrinkingUnderTheMappingFailsTheRun)
     ihmem_init(&ix);
     std::string err;
     {
-        StripperLoop loop(&ix, "src");
-        ASSERT_TRUE(loop.StartCopy(in, "in.txt", out, "out.txt", &err)) << err;
+        SourceIndexReader reader(&ix, "src");
+        ASSERT_TRUE(reader.StartCopy(in, "in.txt", out, "out.txt", &err)) << err;
         ASSERT_EQ(truncate((dir / "in.txt").c_str(), 0), 0);
         std::string line = Ref(Key(1, 0, 0, 0), 8192);
-        EXPECT_FALSE(loop.AddLine(line.data(), line.size(), &err));
+        EXPECT_FALSE(reader.AddLine(line.data(), line.size(), &err));
         EXPECT_EQ(err, "cannot read in.txt: it ended early (changed while read?)");
     }
     std::fclose(in);
