@@ -181,7 +181,7 @@ TEST_P(QuilloExecutable, StartsFromElsewhereShowsItsWindowAndExitsCleanlyOnClose
         std::multiset<long> sizes;
         while ((sizes = IconSizes(dpy, w)).empty() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(sizes, (std::multiset<long>{16, 24, 32, 48}));
+        EXPECT_EQ(sizes, (std::multiset<long>{16, 24, 32, 48, 64, 96}));
         SendClose(dpy, w);
     } else {
         kill(pid, SIGTERM);

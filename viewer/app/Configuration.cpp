@@ -18,14 +18,6 @@
 
 namespace {
 
-wxString FileName(const std::string &path)
-{
-    wxString name(path.c_str(), *wxConvFileName);
-    if (name.empty() && !path.empty())
-        name = wxString::From8BitData(path.c_str());
-    return name;
-}
-
 Rgb ToRgb(const wxColour &c)
 {
     return Rgb{c.Red(), c.Green(), c.Blue()};
@@ -84,11 +76,7 @@ void QuilloPanel::LoadConfiguration(bool windowsVariant)
             break;
         const int32_t i = dictionaryCount;
         dictionaries[i] = d;
-        dictionaryPictures[i] = wxBitmap();
-        dictionaryPictures[i].LoadFile(FileName(d.basePath + ".png"), wxBITMAP_TYPE_PNG);
-        dictionaryButtons[i] =
-            new QuilloBitmap(this, kFirstDictionaryId + i, &dictionaryPictures[i], wxPoint(10, 10),
-                             wxDefaultSize, &buttonOnPicture, &buttonOffPicture);
+        AddDictionaryButton(i);
         dictionaryCount++;
     }
 
