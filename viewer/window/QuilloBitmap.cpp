@@ -31,9 +31,13 @@ void DrawLayer(wxMemoryDC &target, const wxBitmapBundle &layer, double scale, co
 {
     if (!layer.IsOk())
         return;
-    const wxBitmap src = layer.GetBitmap(Scaled(layer.GetDefaultSize(), scale));
+    wxBitmap src = layer.GetBitmap(Scaled(layer.GetDefaultSize(), scale));
     if (!src.IsOk())
         return;
+    // A bundle marks its larger bitmaps with their scale, which would make
+    // the blit count in halved pixels; the look is drawn in plain pixels.
+    if (src.GetScaleFactor() != 1.0)
+        src = wxBitmap(src.ConvertToImage());
     wxMemoryDC source;
     source.SelectObjectAsSource(src);
     target.Blit(0, 0, std::min(look.x, src.GetWidth()), std::min(look.y, src.GetHeight()), &source,
