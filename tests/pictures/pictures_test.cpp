@@ -212,6 +212,13 @@ TEST_F(PicturesTest, ButtonsCarryTheFullNameTheirKeysAndAnAccessibleName)
     EXPECT_EQ(button->GetToolTipText(), name + "\n" + QuilloPanel::kSwitchHint);
     EXPECT_EQ(AccessibleName(button), name);
     EXPECT_EQ(button->GetName(), name);
+#ifdef __WXGTK__
+    // The name screen readers see is the widget's own (ATK), not only the
+    // toolkit's window name.
+    button->SetName("another");
+    EXPECT_EQ(AccessibleName(button), name);
+    button->SetName(name);
+#endif
     EXPECT_EQ(AccessibleName(panel->dictionaryButtons[1]), "De");
     EXPECT_EQ(panel->dictionaryButtons[1]->fallbackLabel, "De");
     EXPECT_TRUE(button->fallbackLabel.empty());
