@@ -144,9 +144,9 @@ TEST_P(QuilloExecutable, StartsFromElsewhereShowsItsWindowAndExitsCleanlyOnClose
     ASSERT_NE(dpy, nullptr);
 
     // A program folder of its own without "Quillo.ini", and another folder
-    // to start it from. The window's pictures lie only in the folder that
-    // must become the working directory: a picture that fails to load is
-    // reported in a dialog, which would keep the program from closing.
+    // to start it from. The demo's pictures lie only in the folder that
+    // must become the working directory (elsewhere the built-in ones would
+    // be drawn instead).
     TempDir programDir;
     TempDir elsewhere;
     const fs::path program = fs::path(programDir.path()) / "Quillo";
