@@ -3,14 +3,21 @@
 dictionaries' buttons, as RGBA PNG files whose transparent pixels are
 fully transparent (alpha 0 or 255), so that they work as masks.
 
+The logo and the button backgrounds are also the window's built-in pictures:
+they are written at 1x and 2x (NAME@2x.png, for screens scaled by two) into
+viewer/resources/builtin/, which the build embeds in the program. Every
+drawing is a function of a point in 1x pixel coordinates, so the 2x copy is
+drawn afresh, not enlarged.
+
 Standard library only. Run from anywhere; writes pict/ and data/ beside this
-script."""
+script and the built-in pictures; commit its output."""
 import math
 import os
 import struct
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+BUILTIN = os.path.join(HERE, "..", "..", "viewer", "resources", "builtin")
 CLEAR = (0, 0, 0, 0)
 # Every picture has the size of the button backgrounds, which decide the size
 # of a button: the pictures are drawn at the top left corner, not centred.
@@ -32,8 +39,14 @@ def write_png(path, pixels):
         f.write(png)
 
 
-def canvas(w, h):
-    return [[CLEAR] * w for _ in range(h)]
+def render(colour_at, scale=1):
+    """The picture of SIZE x SIZE 1x pixels at scale: each pixel takes the
+    colour at its centre, given to colour_at in 1x pixel coordinates where
+    (x, y) is the 1x pixel whose top left corner is (x - 0.5, y - 0.5) away
+    from its centre; at 1x those are whole numbers."""
+    n = SIZE * scale
+    return [[colour_at((px + 0.5) / scale - 0.5, (py + 0.5) / scale - 0.5) for px in range(n)]
+            for py in range(n)]
 
 
 def inside_rounded(x, y, left, top, size, radius):
@@ -41,47 +54,42 @@ def inside_rounded(x, y, left, top, size, radius):
     cx = min(max(x + 0.5, left + radius), left + size - radius)
     cy = min(max(y + 0.5, top + radius), top + size - radius)
     return (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= radius ** 2 and \
-        left <= x < left + size and top <= y < top + size
+        left <= x + 0.5 < left + size and top <= y + 0.5 < top + size
 
 
 def button_background(top_colour, bottom_colour, edge):
     """A rounded tile with a vertical gradient and a darker rim."""
-    img = canvas(SIZE, SIZE)
-    for y in range(SIZE):
-        t = y / (SIZE - 1)
-        fill = tuple(round(a + (b - a) * t) for a, b in zip(top_colour, bottom_colour)) + (255,)
-        for x in range(SIZE):
-            if inside_rounded(x, y, 0, 0, SIZE, 7):
-                rim = not inside_rounded(x, y, 1, 1, SIZE - 2, 6)
-                img[y][x] = edge + (255,) if rim else fill
-    return img
+    def colour_at(x, y):
+        if not inside_rounded(x, y, 0, 0, SIZE, 7):
+            return CLEAR
+        if not inside_rounded(x, y, 1, 1, SIZE - 2, 6):
+            return edge + (255,)
+        t = min(1.0, max(0.0, y / (SIZE - 1)))
+        return tuple(round(a + (b - a) * t) for a, b in zip(top_colour, bottom_colour)) + (255,)
+    return colour_at
 
 
-def logo():
+def logo(x, y):
     """A quill: a feather leaning right over an ink line."""
-    w, h = SIZE, SIZE
-    img = canvas(w, h)
     ink, vane, shaft = (25, 40, 90, 255), (70, 110, 190, 255), (240, 240, 250, 255)
+    if 4 <= x + 0.5 < 18 and 24 <= y + 0.5 < 25:
+        return ink
     # The feather: an ellipse around the shaft from (6, 22) to (24, 4).
     x0, y0, x1, y1 = 6.0, 22.0, 24.0, 4.0
     length = math.hypot(x1 - x0, y1 - y0)
     ux, uy = (x1 - x0) / length, (y1 - y0) / length
-    for y in range(h):
-        for x in range(w):
-            dx, dy = x + 0.5 - x0, y + 0.5 - y0
-            along = dx * ux + dy * uy
-            across = -dx * uy + dy * ux
-            if 0 <= along <= length:
-                half = 4.5 * math.sin(math.pi * min(1.0, (along / length) * 1.15)) \
-                    if along > 4 else 0.0
-                if abs(across) <= 0.8:
-                    img[y][x] = shaft if along > 4 else ink
-                elif abs(across) <= half:
-                    # Notches give the vane its barbs.
-                    img[y][x] = CLEAR if int(along) % 6 == 0 and abs(across) > half - 1.5 else vane
-    for x in range(4, 18):
-        img[24][x] = ink
-    return img
+    dx, dy = x + 0.5 - x0, y + 0.5 - y0
+    along = dx * ux + dy * uy
+    across = -dx * uy + dy * ux
+    if not 0 <= along <= length:
+        return CLEAR
+    half = 4.5 * math.sin(math.pi * min(1.0, (along / length) * 1.15)) if along > 4 else 0.0
+    if abs(across) <= 0.8:
+        return shaft if along > 4 else ink
+    if abs(across) <= half:
+        # Notches give the vane its barbs.
+        return CLEAR if int(along) % 6 == 0 and abs(across) > half - 1.5 else vane
+    return CLEAR
 
 
 def czech(x, y):
@@ -108,25 +116,32 @@ def german(x, y):
 def two_flags(source, target, big=False):
     """A dictionary's button: a tile inside a 4-pixel margin, split along its
     diagonal into the flag of the headwords' language (top left) and that of
-    the translations (bottom right). A large dictionary gets a gold corner."""
-    img = canvas(SIZE, SIZE)
-    for y in range(4, 24):
-        for x in range(4, 24):
-            if not inside_rounded(x, y, 4, 4, 20, 4):
-                continue
-            if big and x + y >= 42:
-                img[y][x] = (250, 190, 20, 255)
-            else:
-                img[y][x] = source(x, y) if x + y < 28 else target(x, y)
-    return img
+    the translations (bottom right). A large dictionary gets a gold corner
+    striped like the edge of a thick book, so that it never looks like the
+    small one of the same languages."""
+    def colour_at(x, y):
+        if not inside_rounded(x, y, 4, 4, 20, 4):
+            return CLEAR
+        if big and x + y >= 35:
+            page_edge = round(x + y) % 3 == 0
+            return (120, 70, 10, 255) if page_edge else (250, 190, 20, 255)
+        return source(x, y) if x + y < 28 else target(x, y)
+    return colour_at
 
 
 def main():
-    write_png(os.path.join(HERE, "pict", "logo.png"), logo())
-    write_png(os.path.join(HERE, "pict", "butt-on.png"),
-              button_background((255, 226, 120), (240, 160, 30), (150, 90, 10)))
-    write_png(os.path.join(HERE, "pict", "butt-off.png"),
-              button_background((235, 235, 235), (190, 190, 190), (120, 120, 120)))
+    def write(path, colour_at, scale=1):
+        write_png(path, render(colour_at, scale))
+
+    backgrounds = {
+        "logo": logo,
+        "butt-on": button_background((255, 226, 120), (240, 160, 30), (150, 90, 10)),
+        "butt-off": button_background((235, 235, 235), (190, 190, 190), (120, 120, 120)),
+    }
+    for name, colour_at in backgrounds.items():
+        write(os.path.join(HERE, "pict", name + ".png"), colour_at)
+        write(os.path.join(BUILTIN, name + ".png"), colour_at)
+        write(os.path.join(BUILTIN, name + "@2x.png"), colour_at, 2)
     buttons = {
         "sample": two_flags(czech, english),
         "cs-en-sample": two_flags(czech, english),
@@ -134,8 +149,8 @@ def main():
         "de-en-ding": two_flags(german, english, big=True),
         "cs-en-freedict": two_flags(czech, english, big=True),
     }
-    for name, img in buttons.items():
-        write_png(os.path.join(HERE, "data", name + ".png"), img)
+    for name, colour_at in buttons.items():
+        write(os.path.join(HERE, "data", name + ".png"), colour_at)
 
 
 if __name__ == "__main__":

@@ -374,9 +374,9 @@ TEST_P(QuilloExecutable, StartsFromElsewhereShowsItsWindowAndExitsCleanlyOnClose
     ASSERT_NE(dpy, nullptr);
 
     // A program folder of its own without "Quillo.ini", and another folder
-    // to start it from. The window's pictures lie only in the folder that
-    // must become the working directory: a picture that fails to load is
-    // reported in a dialog, which would keep the program from closing.
+    // to start it from. The demo's pictures lie only in the folder that
+    // must become the working directory (elsewhere the built-in ones would
+    // be drawn instead).
     TempDir programDir;
     TempDir elsewhere;
     const fs::path program = fs::path(programDir.path()) / "Quillo";
@@ -399,7 +399,7 @@ TEST_P(QuilloExecutable, StartsFromElsewhereShowsItsWindowAndExitsCleanlyOnClose
         std::multiset<long> sizes;
         while ((sizes = IconSizes(dpy, w)).empty() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(sizes, (std::multiset<long>{16, 24, 32, 48}));
+        EXPECT_EQ(sizes, (std::multiset<long>{16, 24, 32, 48, 64, 96}));
     }
     CloseAndExpectCleanExit(dpy, w, pid);
     XCloseDisplay(dpy);

@@ -28,12 +28,13 @@ protected:
 };
 }
 
-TEST(QuilloIcon, FourSizesInTheirOrder)
+TEST(QuilloIcon, SixSizesInTheirOrder)
 {
+    // The last two are drawn for screens scaled by two.
     const wxIconBundle icons = QuilloIconBundle();
-    ASSERT_EQ(icons.GetIconCount(), 4u);
-    const int sizes[] = {48, 16, 32, 24};
-    for (size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(icons.GetIconCount(), 6u);
+    const int sizes[] = {48, 16, 32, 24, 64, 96};
+    for (size_t i = 0; i < 6; ++i) {
         const wxIcon icon = icons.GetIconByIndex(i);
         EXPECT_TRUE(icon.IsOk());
         EXPECT_EQ(icon.GetWidth(), sizes[i]);
@@ -51,7 +52,7 @@ TEST_F(StartUpTest, FullPathMakesTheProgramsDirectoryTheWorkingDirectory)
     EXPECT_EQ(frame->GetPosition(), wxPoint(0, 0));
     EXPECT_EQ(frame->GetSize(), wxSize(300, 300));
     EXPECT_EQ(frame->GetWindowStyleFlag() & wxDEFAULT_FRAME_STYLE, wxDEFAULT_FRAME_STYLE);
-    EXPECT_EQ(frame->GetIcons().GetIconCount(), 4u);
+    EXPECT_EQ(frame->GetIcons().GetIconCount(), 6u);
     EXPECT_EQ(frame->GetParent(), nullptr);
 
     // The panel is the frame's only child; without "Quillo.ini" it has no

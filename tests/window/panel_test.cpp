@@ -39,7 +39,10 @@ TEST_F(PanelWindowTest, ConstructionLeavesAnEmptyReadOnlyGridAndFocusInTheBox)
     EXPECT_EQ(panel->currentDictionary, -1);
     EXPECT_EQ(panel->pendingResize, 0);
     EXPECT_EQ(panel->topRow, 0);
-    EXPECT_EQ(panel->logoButton, nullptr);  // no ./pict/logo.png here
+    // No ./pict/ here: the logo is the built-in one, 28 x 28, always on.
+    ASSERT_NE(panel->logoButton, nullptr);
+    EXPECT_EQ(panel->logoButton->GetSize(), wxSize(28, 28));
+    EXPECT_TRUE(panel->logoButton->state);
     for (QuilloBitmap *b : panel->dictionaryButtons)
         EXPECT_EQ(b, nullptr);
     EXPECT_FALSE(panel->table->recodeActive);
@@ -57,13 +60,14 @@ TEST_F(PanelWindowTest, ConstructionLeavesAnEmptyReadOnlyGridAndFocusInTheBox)
     EXPECT_FALSE(panel->grid->IsEditable());
     EXPECT_EQ(panel->grid->GetScrollLineY(), 15);
 
-    // Children in the order label, name label, search box, grid.
+    // Children in the order label, name label, search box, grid, logo.
     const wxWindowList &children = panel->GetChildren();
-    ASSERT_EQ(children.size(), 4u);
+    ASSERT_EQ(children.size(), 5u);
     EXPECT_EQ(children[0], panel->searchLabel);
     EXPECT_EQ(children[1], panel->nameLabel);
     EXPECT_EQ(children[2], panel->searchBox);
     EXPECT_EQ(children[3], panel->grid);
+    EXPECT_EQ(children[4], panel->logoButton);
 
     FocusSearchBox();
     EXPECT_EQ(wxWindow::FindFocus(), panel->searchBox);
@@ -123,7 +127,8 @@ TEST_F(PanelWindowTest, LayoutOfAPanelWithALogoAndThreeButtons)
 TEST_F(PanelWindowTest, ColumnDragsSetTheFirstColumnUnlessTooCloseToAnEdge)
 {
     OpenTwoLetterDictionary();
-    ASSERT_EQ(panel->grid->GetSize(), wxSize(390, 230));
+    // Below the built-in logo's 28-pixel bar.
+    ASSERT_EQ(panel->grid->GetSize(), wxSize(390, 232));
     const struct {
         int x;
         int col0;

@@ -20,14 +20,6 @@
 
 namespace {
 
-wxString FileName(const std::string &path)
-{
-    wxString name(path.c_str(), *wxConvFileName);
-    if (name.empty() && !path.empty())
-        name = wxString::From8BitData(path.c_str());
-    return name;
-}
-
 Rgb ToRgb(const wxColour &c)
 {
     return Rgb{c.Red(), c.Green(), c.Blue()};
@@ -65,9 +57,7 @@ void TraceChanges(QuilloPanel *panel)
     });
 }
 
-// One button per configured dictionary, up to the panel's ten. The state
-// pictures are the ones the constructor loaded for the logo, from the same
-// two files.
+// One button per configured dictionary, up to the panel's ten.
 void AddDictionaries(QuilloPanel *panel, const std::vector<DictionaryDescriptor> &dictionaries)
 {
     panel->dictionaryCount = 0;
@@ -76,12 +66,7 @@ void AddDictionaries(QuilloPanel *panel, const std::vector<DictionaryDescriptor>
             break;
         const int32_t i = panel->dictionaryCount;
         panel->dictionaries[i] = d;
-        wxBitmap &picture = panel->dictionaryPictures[i];
-        picture = wxBitmap();
-        picture.LoadFile(FileName(d.basePath + ".png"), wxBITMAP_TYPE_PNG);
-        panel->dictionaryButtons[i] =
-            new QuilloBitmap(panel, QuilloPanel::kFirstDictionaryId + i, &picture, wxPoint(10, 10),
-                             wxDefaultSize, &panel->buttonOnPicture, &panel->buttonOffPicture);
+        panel->AddDictionaryButton(i);
         panel->dictionaryCount++;
     }
 }

@@ -1,16 +1,12 @@
 // The program's icon, carried inside the executable as PNG pictures of 48,
-// 16, 32 and 24 pixels, so the frame has it wherever the program starts.
+// 16, 32, 24, 64 and 96 pixels (the last two for screens scaled by two), so
+// the frame has it wherever the program starts.
 #ifndef QUILLO_QUILLO_ICON_H
 #define QUILLO_QUILLO_ICON_H
 
-#include <cstddef>
+#include "EmbeddedPicture.h"
 
 #include <wx/iconbndl.h>
-
-struct EmbeddedPicture {
-    const unsigned char *bytes;
-    size_t size;
-};
 
 // Generated at build time from the PNG files beside this header.
 extern const EmbeddedPicture kQuilloIconPictures[];

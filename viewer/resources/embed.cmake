@@ -1,7 +1,13 @@
-# cmake -DOUT=file.cpp -DINPUTS="a.png;b.png" -P embed.cmake
+# cmake -DOUT=file.cpp -DINPUTS="a.png;b.png" [-DTABLE=name -DHEADER=file.h] -P embed.cmake
 # Writes OUT with each input's bytes as an array, in the order given, and a
-# table of them: the pictures travel inside the executable.
-set(body "// Generated from the icon pictures by embed.cmake; do not edit.\n#include \"QuilloIcon.h\"\n\n")
+# table of them named TABLE (its count TABLE without the final "s", plus
+# "Count"), declared in HEADER: the pictures travel inside the executable.
+if(NOT TABLE)
+  set(TABLE kQuilloIconPictures)
+  set(HEADER QuilloIcon.h)
+endif()
+string(REGEX REPLACE "s$" "Count" count_name "${TABLE}")
+set(body "// Generated from pictures by embed.cmake; do not edit.\n#include \"${HEADER}\"\n\n")
 set(entries "")
 set(i 0)
 foreach(input IN LISTS INPUTS)
@@ -14,8 +20,8 @@ foreach(input IN LISTS INPUTS)
   string(APPEND entries "    {picture${i}, sizeof picture${i}},\n")
   math(EXPR i "${i} + 1")
 endforeach()
-string(APPEND body "\nconst EmbeddedPicture kQuilloIconPictures[] = {\n${entries}};\n")
-string(APPEND body "const size_t kQuilloIconPictureCount = ${i};\n")
+string(APPEND body "\nconst EmbeddedPicture ${TABLE}[] = {\n${entries}};\n")
+string(APPEND body "const size_t ${count_name} = ${i};\n")
 file(WRITE "${OUT}.tmp" "${body}")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUT}.tmp")

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Draws the program icon: a white "Q" whose tail is a quill, on a blue
-square. Writes icon-48.png, icon-16.png, icon-32.png and icon-24.png (24-bit
-RGB) beside this script. Needs only the standard library; run it again after
+square. Writes icon-48.png, icon-16.png, icon-32.png, icon-24.png and, for
+screens scaled by two, icon-64.png and icon-96.png (24-bit RGB) beside this
+script; each size is drawn afresh from the shapes, never enlarged. Needs only the standard library; run it again after
 changing the drawing and commit its output."""
 import math
 import os
 import struct
 import zlib
 
-SIZES = (48, 16, 32, 24)
+SIZES = (48, 16, 32, 24, 64, 96)
 SUB = 4  # subsamples per pixel edge, for smooth edges
 
 BLUE_TOP = (40, 92, 170)

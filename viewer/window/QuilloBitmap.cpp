@@ -1,31 +1,62 @@
 #include "QuilloBitmap.h"
 
+#include "AccessibleName.h"
 #include "QuilloPanel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <wx/brush.h>
 #include <wx/dcmemory.h>
+#include <wx/font.h>
 
 namespace {
 const int kDefaultLookSize = 30;
 
-const wxBitmap &Initial(const wxBitmap *picture)
+wxBitmapBundle BundleOf(const wxBitmap *bitmap)
 {
-    return picture ? *picture : wxNullBitmap;
+    return bitmap && bitmap->IsOk() ? wxBitmapBundle(*bitmap) : wxBitmapBundle();
 }
 
-// Draws src's top left w x h pixels (or less, if src is smaller) at (0, 0);
-// pixels its mask or alpha marks transparent keep what lies below.
-void DrawLayer(wxMemoryDC &target, const wxBitmap *src, int w, int h)
+wxSize Scaled(const wxSize &size, double scale)
 {
-    if (!src || !src->IsOk())
+    return wxSize(static_cast<int>(std::lround(size.x * scale)),
+                  static_cast<int>(std::lround(size.y * scale)));
+}
+
+// Draws the layer's bitmap for scale, its top left w x h pixels (or less, if
+// it is smaller), at (0, 0); pixels its mask or alpha marks transparent keep
+// what lies below.
+void DrawLayer(wxMemoryDC &target, const wxBitmapBundle &layer, double scale, const wxSize &look)
+{
+    if (!layer.IsOk())
         return;
+    wxBitmap src = layer.GetBitmap(Scaled(layer.GetDefaultSize(), scale));
+    if (!src.IsOk())
+        return;
+    // A bundle marks its larger bitmaps with their scale, which would make
+    // the blit count in halved pixels; the look is drawn in plain pixels.
+    if (src.GetScaleFactor() != 1.0)
+        src = wxBitmap(src.ConvertToImage());
     wxMemoryDC source;
-    source.SelectObjectAsSource(*src);
-    target.Blit(0, 0, std::min(w, src->GetWidth()), std::min(h, src->GetHeight()), &source, 0,
-                0, wxCOPY, true);
+    source.SelectObjectAsSource(src);
+    target.Blit(0, 0, std::min(look.x, src.GetWidth()), std::min(look.y, src.GetHeight()), &source,
+                0, 0, wxCOPY, true);
     source.SelectObjectAsSource(wxNullBitmap);
+}
+
+// The label in bold, centred, about half as high as the look.
+void DrawLabel(wxMemoryDC &target, const wxString &label, const wxSize &look)
+{
+    if (label.empty())
+        return;
+    wxFont font(wxFontInfo().Family(wxFONTFAMILY_SWISS).Bold());
+    font.SetPixelSize(wxSize(0, std::max(6, look.y * 2 / 5)));
+    target.SetFont(font);
+    target.SetTextForeground(wxColour(40, 40, 40));
+    target.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    const wxSize text = target.GetTextExtent(label);
+    target.DrawText(label, (look.x - text.x) / 2, (look.y - text.y) / 2);
 }
 }
 
@@ -34,15 +65,23 @@ wxBEGIN_EVENT_TABLE(QuilloBitmap, wxStaticBitmap)
     EVT_BUTTON(-1, QuilloBitmap::OnClick)
 wxEND_EVENT_TABLE()
 
-QuilloBitmap::QuilloBitmap(wxWindow *parent, wxWindowID id, wxBitmap *picture, const wxPoint &pos,
-                           const wxSize &size, wxBitmap *onBackground, wxBitmap *offBackground)
-    : wxStaticBitmap(parent, id, Initial(picture), pos, size, 0),
+QuilloBitmap::QuilloBitmap(wxWindow *parent, wxWindowID id, const wxBitmapBundle &picture,
+                           const wxPoint &pos, const wxSize &size,
+                           const wxBitmapBundle &onBackground, const wxBitmapBundle &offBackground)
+    : wxStaticBitmap(parent, id, picture, pos, size, 0),
       state(false),
       picture(picture),
       onBackground(onBackground),
       offBackground(offBackground)
 {
     ShowLook(false);
+}
+
+QuilloBitmap::QuilloBitmap(wxWindow *parent, wxWindowID id, wxBitmap *picture, const wxPoint &pos,
+                           const wxSize &size, wxBitmap *onBackground, wxBitmap *offBackground)
+    : QuilloBitmap(parent, id, BundleOf(picture), pos, size, BundleOf(onBackground),
+                   BundleOf(offBackground))
+{
 }
 
 QuilloBitmap::~QuilloBitmap() = default;
@@ -57,27 +96,48 @@ void QuilloBitmap::SetState(bool on)
 
 wxBitmap QuilloBitmap::ComposeLook(bool on)
 {
-    int w = kDefaultLookSize, h = kDefaultLookSize;
-    if (onBackground && onBackground->IsOk()) {
-        w = onBackground->GetWidth();
-        h = onBackground->GetHeight();
-    }
-    wxBitmap look(w, h, -1);
+    return ComposeLook(on, 1.0);
+}
+
+wxBitmap QuilloBitmap::ComposeLook(bool on, double scale)
+{
+    wxSize size(kDefaultLookSize, kDefaultLookSize);
+    if (onBackground.IsOk())
+        size = onBackground.GetDefaultSize();
+    const wxSize look = Scaled(size, scale);
+    wxBitmap result(look.x, look.y, -1);
     {
-        wxMemoryDC target(look);
+        wxMemoryDC target(result);
         target.SetBackground(wxBrush(GetParent()->GetBackgroundColour(), wxBRUSHSTYLE_SOLID));
         target.Clear();
-        DrawLayer(target, on ? onBackground : offBackground, w, h);
-        DrawLayer(target, picture, w, h);
+        DrawLayer(target, on ? onBackground : offBackground, scale, look);
+        if (picture.IsOk())
+            DrawLayer(target, picture, scale, look);
+        else
+            DrawLabel(target, fallbackLabel, look);
         target.SelectObject(wxNullBitmap);
     }
-    return look;
+    return result;
+}
+
+void QuilloBitmap::SetFallbackLabel(const wxString &label)
+{
+    fallbackLabel = label;
+    ShowLook(state);
+}
+
+void QuilloBitmap::Describe(const wxString &accessibleName, const wxString &tooltip)
+{
+    SetAccessibleName(this, accessibleName);
+    SetToolTip(tooltip);
 }
 
 void QuilloBitmap::ShowLook(bool on)
 {
-    wxBitmap look = ComposeLook(on);
-    SetBitmap(look);
+    // One look for an ordinary screen and one drawn at twice the pixels for
+    // a screen scaled by two; the control shows the one its screen needs.
+    const wxBitmap look = ComposeLook(on, 1.0);
+    SetBitmap(wxBitmapBundle::FromBitmaps(look, ComposeLook(on, 2.0)));
     // The native control does not always follow a new image's size.
     SetSize(look.GetSize());
 }

@@ -67,14 +67,7 @@ QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
     grid->EnableScrolling(false, false);
     grid->Refresh(true, nullptr);
 
-    logoPicture.LoadFile("./pict/logo.png", wxBITMAP_TYPE_PNG);
-    buttonOnPicture.LoadFile("./pict/butt-on.png", wxBITMAP_TYPE_PNG);
-    buttonOffPicture.LoadFile("./pict/butt-off.png", wxBITMAP_TYPE_PNG);
-    if (logoPicture.IsOk()) {
-        logoButton = new QuilloBitmap(this, kLogoId, &logoPicture, wxPoint(10, 10), wxDefaultSize,
-                                      &buttonOnPicture, &buttonOffPicture);
-        logoButton->SetState(true);
-    }
+    LoadWindowPictures();
 
     searchBox->SetFocus();
     topRow = 0;

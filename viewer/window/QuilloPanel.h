@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
 
@@ -25,6 +26,7 @@ public:
     static constexpr wxWindowID kLogoId = 100;             // logo button and the About command
     static constexpr wxWindowID kFirstDictionaryId = 101;  // button of dictionary i is 101 + i
     static constexpr int kTimerDelayMs = 100;              // the one-shot timer after a switch
+    static const char kSwitchHint[];                       // in each dictionary button's tooltip
 
     QuilloPanel(wxWindow *parent, wxWindowID id);
     ~QuilloPanel() override;
@@ -43,6 +45,10 @@ public:
     // Scrolls the grid so that row's top edge is at the top of the visible
     // area, in the grid's scroll steps and within its range.
     void ScrollRowToTop(int32_t row);
+    // Makes dictionary i's button from dictionaries[i] and its picture
+    // (drawn from its name without one), described by its full name
+    // (PanelPictures.cpp).
+    QuilloBitmap *AddDictionaryButton(int32_t i);
 
     QuilloGrid *grid;                                 // the dictionary rows
     std::unique_ptr<BigGridTable> table;              // behind grid; lives as long as the panel
@@ -61,14 +67,15 @@ public:
     int32_t pendingHeight;
     uint64_t searchCount = 0;                         // SearchWord calls: one per key that searches
 
-    // Shared by the picture buttons, which only point at them.
-    wxBitmap logoPicture;
-    wxBitmap buttonOnPicture;
-    wxBitmap buttonOffPicture;
-    wxBitmap dictionaryPictures[kMaxDictionaries];  // button i's own picture, from the configuration
+    // Shared by the picture buttons: from pict/, else built in.
+    wxBitmapBundle logoPicture;
+    wxBitmapBundle buttonOnPicture;
+    wxBitmapBundle buttonOffPicture;
+    wxBitmapBundle dictionaryPictures[kMaxDictionaries];  // button i's own picture, or empty
 
 private:
     void LayoutChildren();
+    void LoadWindowPictures();
     void AutoSizeRows(int32_t from, int32_t to);
 
     void OnSize(wxSizeEvent &event);
