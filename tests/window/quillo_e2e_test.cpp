@@ -126,6 +126,7 @@ int WaitFor(pid_t pid)
 struct Launch {
     const char *what;
     bool bareName;  // started through PATH, so argv[0] has no directory
+    bool portable;  // "Quillo.ini" beside the program; else QUILLO_HOME is used
 };
 
 void PrintTo(const Launch &launch, std::ostream *os)
@@ -143,15 +144,18 @@ TEST_P(QuilloExecutable, StartsFromElsewhereShowsItsWindowAndExitsCleanlyOnClose
     Display *dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
 
-    // A program folder of its own without "Quillo.ini", and another folder
-    // to start it from. The window's pictures lie only in the folder that
-    // must become the working directory: a picture that fails to load is
-    // reported in a dialog, which would keep the program from closing.
+    // A program folder of its own, with an empty "Quillo.ini" in the
+    // portable layout, a user's folder (QUILLO_HOME) with one, and another
+    // folder to start it from. The window's pictures lie only in the folder
+    // that must become the working directory: a picture that fails to load
+    // is reported in a dialog, which would keep the program from closing.
     TempDir programDir;
+    TempDir userDir;
     TempDir elsewhere;
     const fs::path program = fs::path(programDir.path()) / "Quillo";
     fs::copy_file(QUILLO_EXECUTABLE, program);
-    const fs::path expectedCwd = fs::canonical(GetParam().bareName ? elsewhere.path() : programDir.path());
+    const fs::path expectedCwd = fs::canonical(GetParam().portable ? programDir.path() : userDir.path());
+    WriteFile((expectedCwd / "Quillo.ini").string(), "");
     fs::copy(fs::path(QUILLO_SOURCE_DIR) / "data/demo/pict", expectedCwd / "pict");
 
     const pid_t pid = fork();
@@ -159,6 +163,7 @@ TEST_P(QuilloExecutable, StartsFromElsewhereShowsItsWindowAndExitsCleanlyOnClose
     if (pid == 0) {
         if (chdir(elsewhere.path().c_str()) != 0)
             _exit(126);
+        setenv("QUILLO_HOME", userDir.path().c_str(), 1);
         if (GetParam().bareName) {
             setenv("PATH", (programDir.path() + ":/usr/bin:/bin").c_str(), 1);
             execlp("Quillo", "Quillo", static_cast<char *>(nullptr));
@@ -199,5 +204,7 @@ TEST_P(QuilloExecutable, StartsFromElsewhereShowsItsWindowAndExitsCleanlyOnClose
 }
 
 INSTANTIATE_TEST_SUITE_P(Launches, QuilloExecutable,
-                         ::testing::Values(Launch{"FullPath", false}, Launch{"BareName", true}),
+                         ::testing::Values(Launch{"FullPath", false, true},
+                                           Launch{"BareName", true, true},
+                                           Launch{"Installed", true, false}),
                          [](const ::testing::TestParamInfo<Launch> &info) { return info.param.what; });

@@ -1,5 +1,6 @@
 #include "QuilloApp.h"
 
+#include "QuilloFolders.h"
 #include "QuilloIcon.h"
 #include "QuilloPanel.h"
 
@@ -7,6 +8,8 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/log.h>
+
+#include <string>
 
 const char kQuilloTitle[] = "Quillo - v.0.2";
 
@@ -23,12 +26,14 @@ bool QuilloApp::OnInit()
 
 wxFrame *QuilloCreateMainFrame(const wxString &programPath)
 {
-    // Everything the program reads lies beside it; an empty or unusable
-    // directory leaves the working directory as it was.
-    const wxString dir = wxPathOnly(programPath);
-    if (!dir.empty()) {
+    // The folder beside the program when it holds "Quillo.ini", else the
+    // user's dictionary folder. One that is missing or unusable leaves the
+    // working directory as it was and the window without dictionaries.
+    const std::string folder = DictionaryFolder(std::string(programPath.fn_str()));
+    bool inFolder = false;
+    if (!folder.empty()) {
         wxLogNull quiet;
-        wxSetWorkingDirectory(dir);
+        inFolder = wxSetWorkingDirectory(wxString(folder.c_str(), *wxConvFileName));
     }
 
     auto *frame = new wxFrame(nullptr, wxID_ANY, kQuilloTitle, wxPoint(0, 0), wxSize(300, 300),
@@ -39,6 +44,7 @@ wxFrame *QuilloCreateMainFrame(const wxString &programPath)
     wxInitAllImageHandlers();
 
     auto *panel = new QuilloPanel(frame, wxID_ANY);
-    panel->LoadConfiguration(false);
+    if (inFolder)
+        panel->LoadConfiguration(false);
     return frame;
 }
