@@ -60,7 +60,7 @@ def check_files(usr):
     expected = [f"share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in (16, 24, 32, 48, 64, 128, 256)]
     expected += [f"share/icons/hicolor/scalable/apps/{APP_ID}.svg", "bin/Quillo", "bin/quillo",
                  "bin/dictbuild", "bin/stripper", "share/quillo/lang/" + TABLE]
-    expected += [f"share/man/man1/{p}.1" for p in ("quillo", "Quillo", "dictbuild", "stripper")]
+    expected += [f"share/man/man1/{p}.1.gz" for p in ("quillo", "Quillo", "dictbuild", "stripper")]
     missing = [p for p in expected if not os.path.isfile(os.path.join(usr, p))]
     if missing:
         raise AssertionError(f"not installed (or a dangling link): {missing}")
