@@ -6,10 +6,13 @@
 #include "TestDictionary.h"
 #include "gui_test.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/stattext.h>
 
 namespace {
 // The user's dictionary folder is QUILLO_HOME, set to a folder that does not
@@ -89,6 +92,28 @@ TEST_F(StartUpTest, WithoutIniBesideTheProgramTheUsersFolderIsRead)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dicts));
     EXPECT_EQ(frame->GetPosition(), wxPoint(40, 30));
+}
+
+TEST_F(StartUpTest, WithoutDictionariesTheGridGivesWayToWhereTheyAreRead)
+{
+    const std::string dicts = userDir / "dicts";
+    frame = QuilloCreateMainFrame(programDir.path() + "/Quillo");
+    ASSERT_NE(frame, nullptr);
+    frame->Show();
+    PumpEvents(20);
+    auto *panel = dynamic_cast<QuilloPanel *>(frame->GetChildren()[0]);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->emptyHint, nullptr);
+    EXPECT_NE(panel->emptyHint->GetLabel().Find(dicts), wxNOT_FOUND) << panel->emptyHint->GetLabel();
+    EXPECT_TRUE(panel->emptyHint->IsShown());
+    EXPECT_FALSE(panel->grid->IsShown());
+    // Centred where the grid would be.
+    const wxRect hint = panel->emptyHint->GetRect();
+    const wxRect grid = panel->grid->GetRect();
+    EXPECT_TRUE(grid.Contains(hint)) << "hint " << hint.x << "," << hint.y << " " << hint.width
+                                     << "x" << hint.height;
+    EXPECT_LE(std::abs((hint.x + hint.width / 2) - (grid.x + grid.width / 2)), 1);
+    EXPECT_LE(std::abs((hint.y + hint.height / 2) - (grid.y + grid.height / 2)), 1);
 }
 
 TEST_F(StartUpTest, AMissingUserFolderReadsNoIniFromTheWorkingDirectory)

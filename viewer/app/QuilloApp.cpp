@@ -13,6 +13,20 @@
 
 const char kQuilloTitle[] = "Quillo - v.0.2";
 
+namespace {
+
+// What a window without dictionaries says: where they are read from.
+wxString EmptyHint(const std::string &folder)
+{
+    if (folder.empty())
+        return "No dictionary yet.\n\nSet QUILLO_HOME to the folder of your dictionaries;\n"
+               "\"man quillo\" tells how to add one.";
+    return "No dictionary yet.\n\nQuillo reads its dictionaries from\n" +
+           wxString(folder.c_str(), *wxConvFileName) + "\n\n\"man quillo\" tells how to add one.";
+}
+
+} // namespace
+
 QuilloApp::~QuilloApp() = default;
 
 bool QuilloApp::OnInit()
@@ -46,5 +60,7 @@ wxFrame *QuilloCreateMainFrame(const wxString &programPath)
     auto *panel = new QuilloPanel(frame, wxID_ANY);
     if (inFolder)
         panel->LoadConfiguration(false);
+    if (panel->dictionaryCount == 0)
+        panel->ShowEmptyHint(EmptyHint(folder));
     return frame;
 }
