@@ -356,6 +356,7 @@ bool Focus(Display *dpy, Window w)
 struct Launch {
     const char *what;
     bool bareName;  // started through PATH, so argv[0] has no directory
+    bool portable;  // "Quillo.ini" beside the program; else QUILLO_HOME is used
 };
 
 void PrintTo(const Launch &launch, std::ostream *os)
@@ -373,18 +374,21 @@ TEST_P(QuilloExecutable, StartsFromElsewhereShowsItsWindowAndExitsCleanlyOnClose
     Display *dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
 
-    // A program folder of its own without "Quillo.ini", and another folder
-    // to start it from. The demo's pictures lie only in the folder that
-    // must become the working directory (elsewhere the built-in ones would
-    // be drawn instead).
+    // A program folder of its own, with an empty "Quillo.ini" in the
+    // portable layout, a user's folder (QUILLO_HOME) with one, and another
+    // folder to start it from. The panel's pictures lie only in the folder
+    // that must become the working directory (elsewhere the built-in ones
+    // would be drawn instead).
     TempDir programDir;
+    TempDir userDir;
     TempDir elsewhere;
     const fs::path program = fs::path(programDir.path()) / "Quillo";
     fs::copy_file(QUILLO_EXECUTABLE, program);
-    const fs::path expectedCwd = fs::canonical(GetParam().bareName ? elsewhere.path() : programDir.path());
+    const fs::path expectedCwd = fs::canonical(GetParam().portable ? programDir.path() : userDir.path());
+    WriteFile((expectedCwd / "Quillo.ini").string(), "");
     WritePanelPictures(expectedCwd);
 
-    std::vector<std::string> set;
+    std::vector<std::string> set{"QUILLO_HOME=" + userDir.path()};
     if (GetParam().bareName)
         set.push_back("PATH=" + programDir.path() + ":/usr/bin:/bin");
     const pid_t pid = Start(program, elsewhere.path(), GetParam().bareName, EnvironmentWith(set), -1);
@@ -406,7 +410,9 @@ TEST_P(QuilloExecutable, StartsFromElsewhereShowsItsWindowAndExitsCleanlyOnClose
 }
 
 INSTANTIATE_TEST_SUITE_P(Launches, QuilloExecutable,
-                         ::testing::Values(Launch{"FullPath", false}, Launch{"BareName", true}),
+                         ::testing::Values(Launch{"FullPath", false, true},
+                                           Launch{"BareName", true, true},
+                                           Launch{"Installed", true, false}),
                          [](const ::testing::TestParamInfo<Launch> &info) { return info.param.what; });
 
 // The program's folder with two dictionaries: the bundled Czech sample

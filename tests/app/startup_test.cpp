@@ -6,24 +6,32 @@
 #include "test_files.h"
 #include "gui_test.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/stattext.h>
 
 namespace {
+// The user's dictionary folder is QUILLO_HOME, set to a folder that does not
+// exist until a test makes it, so no test reads the real user's files.
 class StartUpTest : public ::testing::Test {
 protected:
+    void SetUp() override { setenv("QUILLO_HOME", (userDir / "dicts").c_str(), 1); }
     void TearDown() override
     {
         if (frame)
             frame->Destroy();
         PumpEvents(20);
         std::filesystem::current_path(saved);
+        unsetenv("QUILLO_HOME");
     }
 
     std::filesystem::path saved = std::filesystem::current_path();
     TempDir programDir;
+    TempDir userDir;
     wxFrame *frame = nullptr;
 };
 }
@@ -44,6 +52,7 @@ TEST(QuilloIcon, SixSizesInTheirOrder)
 
 TEST_F(StartUpTest, FullPathMakesTheProgramsDirectoryTheWorkingDirectory)
 {
+    WriteFile(programDir / "Quillo.ini", "");
     frame = QuilloCreateMainFrame(programDir.path() + "/Quillo");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(programDir.path()));
@@ -55,8 +64,8 @@ TEST_F(StartUpTest, FullPathMakesTheProgramsDirectoryTheWorkingDirectory)
     EXPECT_EQ(frame->GetIcons().GetIconCount(), 6u);
     EXPECT_EQ(frame->GetParent(), nullptr);
 
-    // The panel is the frame's only child; without "Quillo.ini" it has no
-    // dictionaries.
+    // The panel is the frame's only child; with an empty "Quillo.ini" it has
+    // no dictionaries.
     ASSERT_EQ(frame->GetChildren().size(), 1u);
     auto *panel = dynamic_cast<QuilloPanel *>(frame->GetChildren()[0]);
     ASSERT_NE(panel, nullptr);
@@ -74,4 +83,48 @@ TEST_F(StartUpTest, BareOrUnusableProgramPathKeepsTheWorkingDirectory)
         frame->Destroy();
         frame = nullptr;
     }
+}
+
+TEST_F(StartUpTest, WithoutIniBesideTheProgramTheUsersFolderIsRead)
+{
+    const std::string dicts = userDir / "dicts";
+    WriteFile(dicts + "/Quillo.ini", "[Settings]\nGEOMETRY=40,30,300,200,150\n");
+    frame = QuilloCreateMainFrame(programDir.path() + "/Quillo");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dicts));
+    EXPECT_EQ(frame->GetPosition(), wxPoint(40, 30));
+}
+
+TEST_F(StartUpTest, WithoutDictionariesTheGridGivesWayToWhereTheyAreRead)
+{
+    const std::string dicts = userDir / "dicts";
+    frame = QuilloCreateMainFrame(programDir.path() + "/Quillo");
+    ASSERT_NE(frame, nullptr);
+    frame->Show();
+    PumpEvents(20);
+    auto *panel = dynamic_cast<QuilloPanel *>(frame->GetChildren()[0]);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->emptyHint, nullptr);
+    EXPECT_NE(panel->emptyHint->GetLabel().Find(dicts), wxNOT_FOUND) << panel->emptyHint->GetLabel();
+    EXPECT_TRUE(panel->emptyHint->IsShown());
+    EXPECT_FALSE(panel->grid->IsShown());
+    // Centred where the grid would be.
+    const wxRect hint = panel->emptyHint->GetRect();
+    const wxRect grid = panel->grid->GetRect();
+    EXPECT_TRUE(grid.Contains(hint)) << "hint " << hint.x << "," << hint.y << " " << hint.width
+                                     << "x" << hint.height;
+    EXPECT_LE(std::abs((hint.x + hint.width / 2) - (grid.x + grid.width / 2)), 1);
+    EXPECT_LE(std::abs((hint.y + hint.height / 2) - (grid.y + grid.height / 2)), 1);
+}
+
+TEST_F(StartUpTest, AMissingUserFolderReadsNoIniFromTheWorkingDirectory)
+{
+    // An ini in the folder the program happens to be started from is not
+    // the user's.
+    std::filesystem::current_path(userDir.path());
+    WriteFile(userDir / "Quillo.ini", "[Settings]\nGEOMETRY=40,30,300,200,150\n");
+    frame = QuilloCreateMainFrame(programDir.path() + "/Quillo");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(userDir.path()));
+    EXPECT_EQ(frame->GetPosition(), wxPoint(0, 0));
 }

@@ -1,5 +1,6 @@
 #include "QuilloApp.h"
 
+#include "QuilloFolders.h"
 #include "QuilloIcon.h"
 #include "QuilloPanel.h"
 
@@ -8,7 +9,23 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <string>
+
 const char kQuilloTitle[] = "Quillo - v.0.2";
+
+namespace {
+
+// What a window without dictionaries says: where they are read from.
+wxString EmptyHint(const std::string &folder)
+{
+    if (folder.empty())
+        return "No dictionary yet.\n\nSet QUILLO_HOME to the folder of your dictionaries;\n"
+               "\"man quillo\" tells how to add one.";
+    return "No dictionary yet.\n\nQuillo reads its dictionaries from\n" +
+           wxString(folder.c_str(), *wxConvFileName) + "\n\n\"man quillo\" tells how to add one.";
+}
+
+} // namespace
 
 QuilloApp::~QuilloApp() = default;
 
@@ -23,12 +40,14 @@ bool QuilloApp::OnInit()
 
 wxFrame *QuilloCreateMainFrame(const wxString &programPath)
 {
-    // Everything the program reads lies beside it; an empty or unusable
-    // directory leaves the working directory as it was.
-    const wxString dir = wxPathOnly(programPath);
-    if (!dir.empty()) {
+    // The folder beside the program when it holds "Quillo.ini", else the
+    // user's dictionary folder. One that is missing or unusable leaves the
+    // working directory as it was and the window without dictionaries.
+    const std::string folder = DictionaryFolder(std::string(programPath.fn_str()));
+    bool inFolder = false;
+    if (!folder.empty()) {
         wxLogNull quiet;
-        wxSetWorkingDirectory(dir);
+        inFolder = wxSetWorkingDirectory(wxString(folder.c_str(), *wxConvFileName));
     }
 
     auto *frame = new wxFrame(nullptr, wxID_ANY, kQuilloTitle, wxPoint(0, 0), wxSize(300, 300),
@@ -39,6 +58,9 @@ wxFrame *QuilloCreateMainFrame(const wxString &programPath)
     wxInitAllImageHandlers();
 
     auto *panel = new QuilloPanel(frame, wxID_ANY);
-    panel->LoadConfiguration(false);
+    if (inFolder)
+        panel->LoadConfiguration(false);
+    if (panel->dictionaryCount == 0)
+        panel->ShowEmptyHint(EmptyHint(folder));
     return frame;
 }

@@ -14,9 +14,10 @@ public:
 
 extern const char kQuilloTitle[];  // "Quillo - v.0.2"
 
-// Start-up short of showing the frame: makes programPath's directory the
-// working directory, creates the frame with its icon and the panel, and reads
-// the configuration. Returns the frame, or null when the frame or its panel
+// Start-up short of showing the frame: makes the dictionary folder (the
+// program's own folder when it holds "Quillo.ini", else the user's; see
+// QuilloFolders.h) the working directory, creates the frame with its icon and
+// the panel, and reads the configuration found there. Returns the frame, or null when the frame or its panel
 // could not be made.
 wxFrame *QuilloCreateMainFrame(const wxString &programPath);
 

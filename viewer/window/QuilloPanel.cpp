@@ -165,6 +165,31 @@ void QuilloPanel::LayoutChildren()
         grid->SetColSize(1, SecondColumnWidth(out.grid->width, grid->GetColSize(0)));
         grid->ForceRefresh();
     }
+    PlaceEmptyHint();
+}
+
+void QuilloPanel::ShowEmptyHint(const wxString &text)
+{
+    if (!emptyHint)
+        emptyHint = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
+                                     wxALIGN_CENTRE_HORIZONTAL);
+    else
+        emptyHint->SetLabel(text);
+    // An empty grid would only cover the text.
+    grid->Hide();
+    PlaceEmptyHint();
+}
+
+void QuilloPanel::PlaceEmptyHint()
+{
+    if (!emptyHint)
+        return;
+    const wxSize text = emptyHint->GetBestSize();
+    const wxRect area = grid->GetRect();
+    emptyHint->SetSize(area.x + std::max(0, (area.width - text.x) / 2),
+                       area.y + std::max(0, (area.height - text.y) / 2),
+                       std::max(0, std::min(text.x, area.width)),
+                       std::max(0, std::min(text.y, area.height)));
 }
 
 void QuilloPanel::OnSize(wxSizeEvent &)

@@ -49,6 +49,8 @@ public:
     // (drawn from its name without one), described by its full name
     // (PanelPictures.cpp).
     QuilloBitmap *AddDictionaryButton(int32_t i);
+    // Shows text in the grid's place, for a window without dictionaries.
+    void ShowEmptyHint(const wxString &text);
 
     QuilloGrid *grid;                                 // the dictionary rows
     std::unique_ptr<BigGridTable> table;              // behind grid; lives as long as the panel
@@ -57,6 +59,7 @@ public:
     wxStaticText *nameLabel;                          // the current dictionary's name
     QuilloBitmap *dictionaryButtons[kMaxDictionaries];  // button i has id 101 + i
     QuilloBitmap *logoButton;                         // id 100; null without a logo picture
+    wxStaticText *emptyHint = nullptr;                // in the grid's place; null unless shown
     DictionaryDescriptor dictionaries[kMaxDictionaries];  // in the order of their buttons
     int32_t dictionaryCount;                          // entries in use, 0 to 10
     int32_t currentDictionary;                        // selected dictionary, -1 for none
@@ -76,6 +79,7 @@ public:
 private:
     void LayoutChildren();
     void LoadWindowPictures();
+    void PlaceEmptyHint();
     void AutoSizeRows(int32_t from, int32_t to);
 
     void OnSize(wxSizeEvent &event);
