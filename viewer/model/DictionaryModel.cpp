@@ -1,5 +1,6 @@
 #include "DictionaryModel.h"
 
+#include "RegularFile.h"
 #include "TextReader.h"
 
 #include <wx/fontmap.h>
@@ -67,6 +68,26 @@ bool MakeCharsetConv(const std::string &charset, std::unique_ptr<wxCSConv> &conv
     return conv->IsOk();
 }
 
+bool LoadCollation(const std::string &path, ihash_table *t)
+{
+    std::string text;
+    bool complete = false;
+    if (!ReadRegularFile(path, &text, kMaxCollationBytes, &complete))
+        return false;
+    // A line cut at the limit would be a unit the file does not hold.
+    if (!complete)
+        text.erase(text.rfind('\n') + 1);
+    ihash_close(t);
+    if (text.empty())
+        return true;
+    FILE *fp = fmemopen(&text[0], text.size(), "r");
+    if (!fp)
+        return false;
+    ihash_load(t, fp);
+    std::fclose(fp);
+    return true;
+}
+
 DictionaryModel::DictionaryModel()
 {
     ihmem_init(&index);
@@ -93,7 +114,7 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
     // is replaced until both the index and the collation table have loaded,
     // so a failed load leaves the shown dictionary whole: its rows are read
     // through its own index.
-    FILE *fp = std::fopen((d.basePath + ".ind").c_str(), "rb");
+    FILE *fp = OpenRegularFile(d.basePath + ".ind");
     if (!fp)
         return false;
     ihmem_index freshIndex;
@@ -103,15 +124,12 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
     if (freshIndex.entries == nullptr)
         return false;
 
-    fp = std::fopen(d.collationPath.c_str(), "r");
-    if (!fp) {
+    ihash_table freshCollation;
+    ihash_init(&freshCollation);
+    if (!LoadCollation(d.collationPath, &freshCollation)) {
         ihmem_close(&freshIndex);
         return false;
     }
-    ihash_table freshCollation;
-    ihash_init(&freshCollation);
-    ihash_load(&freshCollation, fp);
-    std::fclose(fp);
 
     ihmem_close(&index);
     index = freshIndex;
