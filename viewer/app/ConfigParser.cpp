@@ -87,6 +87,7 @@ bool ParseDictionary(const std::string &key, const std::string &value, Dictionar
         d->rowHeight = kDefaultRowHeight;
     d->autoSizeRows = ReadNumber(Field(value, 3, false)) != 0;
     d->charset = Field(value, 4, true);
+    d->charsetNamed = !d->charset.empty();
     // A NUL would end the path early when the file is opened, naming another
     // file than the one written.
     return d->basePath.find('\0') == std::string::npos &&

@@ -133,6 +133,7 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
 
     ihmem_close(&index);
     index = freshIndex;
+    recodeApplies = !d.charsetNamed;
     ihash_close(&collation);
     collation = freshCollation;
 
@@ -421,7 +422,7 @@ int32_t DictionaryModel::FindRow(wxString word)
 
 void DictionaryModel::RecodeText(std::string &text, bool toFile) const
 {
-    if (!recodeActive)
+    if (!recodeActive || !recodeApplies)
         return;
     int32_t n = std::clamp<int32_t>(recodeCount, 0, kRecodePairs);
     for (int32_t i = 0; i < n; i++) {

@@ -79,13 +79,15 @@ public:
 
     // Applies the recode pairs in order: file to display when toFile is false,
     // display to file when true. Pairs chain, so the directions are not
-    // inverses.
+    // inverses. Nothing changes for a dictionary whose line names its
+    // charset: it is shown through that charset alone.
     void RecodeText(std::string &text, bool toFile) const;
 
     bool recodeActive = false;                           // recode pairs in force
     std::array<std::string, kRecodePairs> recodeFrom;    // pair i: character in the files
     std::array<std::string, kRecodePairs> recodeTo;      // pair i: character shown and typed
     int32_t recodeCount = 0;                             // pairs 0..recodeCount-1 in use
+    bool recodeApplies = true;                           // the loaded dictionary takes the pairs
     bool autoSizeRows = false;                           // of the loaded dictionary
     ihmem_index index;                                   // the dictionary's binary index
     ihash_table collation;                               // the dictionary's collation table
