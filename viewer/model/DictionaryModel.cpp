@@ -77,13 +77,14 @@ bool LoadCollation(const std::string &path, ihash_table *t)
     // A line cut at the limit would be a unit the file does not hold.
     if (!complete)
         text.erase(text.rfind('\n') + 1);
-    ihash_close(t);
-    if (text.empty())
+    if (text.empty()) {
+        ihash_close(t);
         return true;
+    }
     FILE *fp = fmemopen(&text[0], text.size(), "r");
     if (!fp)
         return false;
-    ihash_load(t, fp);
+    ihash_load(t, fp);  // replaces the units it had
     std::fclose(fp);
     return true;
 }
