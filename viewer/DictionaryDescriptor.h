@@ -12,6 +12,10 @@ struct DictionaryDescriptor {
     uint32_t rowHeight = 20;    // default row height in pixels
     bool autoSizeRows = false;  // size the rows around a found entry to their text
     std::string charset;        // character set of the files; empty means ISO-8859-1
+    // Whether the dictionary's own line names charset (rather than the
+    // default taking its place): such a dictionary is shown through its
+    // charset alone, without the recode pairs.
+    bool charsetNamed = false;
 
     static constexpr size_t kMaxNameLength = 19;
 };

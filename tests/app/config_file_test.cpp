@@ -166,6 +166,25 @@ TEST(ConfigFile, EncodingIsTheDefaultCharset)
     EXPECT_EQ(c.dictionaries[1].charset, "CP1250");
     EXPECT_EQ(c.defaultCharset, "ISO-8859-2");
     EXPECT_TRUE(c.settings.empty());
+    // Only a charset named in the line keeps the recode pairs away.
+    EXPECT_FALSE(c.dictionaries[0].charsetNamed);
+    EXPECT_TRUE(c.dictionaries[1].charsetNamed);
+}
+
+TEST(ConfigFile, OnlyAFifthFieldNamesTheCharset)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"n=f,l,20,0", false},
+        {"n=f,l,20,0,", false},
+        {"n=f", false},
+        {"n=f,l,20,0,UTF-8", true},
+        {"n=f,l,20,0,ISO-8859-1", true},
+    };
+    for (const auto &[line, named] : cases) {
+        ConfigFile c = Parse(std::string("[Dictionaries]\n") + line + "\n[Settings]\nENCODING=UTF-8\n");
+        ASSERT_EQ(c.dictionaries.size(), 1u) << line;
+        EXPECT_EQ(c.dictionaries[0].charsetNamed, named) << line;
+    }
 }
 
 TEST(ConfigFile, RecodeKeysPerVariant)

@@ -265,6 +265,21 @@ TEST_F(ConfigTest, RecodeFilesOfAnyShape)
     EXPECT_EQ(panel->table->recodeCount, 0);
 }
 
+TEST_F(ConfigTest, RecodePairsSkipDictionariesThatNameTheirCharset)
+{
+    // The demo's cp1250.rec, and a UTF-8 dictionary beside the 8-bit one.
+    WriteFile("lang/cp1250.rec", "\x8a\x9a\x8d\x9d\x8e\x9e\x8c\x9c\x8f\x9f\n"
+                                 "\xa9\xb9\xab\xbb\xae\xbe\xa6\xb6\xac\xbc\n");
+    WriteFolderDictionary("de", "t", {"stra\xc3\x9f" "e\tstreet"});
+    WriteFolderDictionary("cz", "t", {"\x9akoda\tdamage"});
+    Load("[Dictionaries]\nDe=de,t,20,0,UTF-8\nCz=cz,t\n[Recode]\nUNX=cp1250\n"
+         "[Settings]\nENCODING=ISO-8859-2\n");
+    EXPECT_TRUE(panel->table->recodeActive);
+    EXPECT_EQ(panel->grid->GetCellValue(0, 0), wxString::FromUTF8("stra\xc3\x9f" "e"));
+    panel->HandleCommand(102);
+    EXPECT_EQ(panel->grid->GetCellValue(0, 0), wxString::FromUTF8("\xc5\xa1koda"));
+}
+
 TEST_F(ConfigTest, ElevenDictionariesLongNamesAndLongPaths)
 {
     // A path far beyond 199 characters, in nested folders (without a

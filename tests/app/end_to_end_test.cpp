@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -414,6 +415,30 @@ INSTANTIATE_TEST_SUITE_P(Launches, QuilloExecutable,
                                            Launch{"BareName", true, true},
                                            Launch{"Installed", true, false}),
                          [](const ::testing::TestParamInfo<Launch> &info) { return info.param.what; });
+
+// A FIFO where "Quillo.ini" should be: opening it for reading used to wait
+// for a writer, before any window came up. It reads as a missing file: the
+// window comes up empty and closes cleanly.
+TEST(QuilloSpecialFiles, FifoAsConfigurationStillShowsTheWindow)
+{
+    const char *display = getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "needs an X display (run under xvfb-run)";
+    Display *dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+
+    TempDir programDir;
+    const fs::path program = fs::path(programDir.path()) / "Quillo";
+    fs::copy_file(QUILLO_EXECUTABLE, program);
+    WritePanelPictures(programDir.path());
+    ASSERT_EQ(mkfifo((programDir / "Quillo.ini").c_str(), 0600), 0);
+
+    const pid_t pid = Start(program, programDir.path(), false, EnvironmentWith({}), -1);
+    ASSERT_GE(pid, 0);
+    const Window w = WaitForWindow(dpy, pid);
+    EXPECT_NE(w, 0u) << "no window came up with a FIFO as Quillo.ini";
+    CloseAndExpectCleanExit(dpy, w, pid);
+    XCloseDisplay(dpy);
+}
 
 // The program's folder with two dictionaries: the bundled Czech sample
 // indexed by the stripper, and a small English list under a table of its own.

@@ -259,6 +259,62 @@ TEST(Recode, StaysAcrossLoads)
     EXPECT_EQ(table.GetValue(0, 0), "qb");
 }
 
+// The recode pairs of the demo's cp1250.rec: Š š Ť ť Ž ž Ś ś Ź ź as
+// Windows-1250 stores them, and as ISO-8859-2 shows them.
+void SetDemoRecodePairs(BigGridTable &table)
+{
+    const std::string from = "\x8a\x9a\x8d\x9d\x8e\x9e\x8c\x9c\x8f\x9f";
+    const std::string to = "\xa9\xb9\xab\xbb\xae\xbe\xa6\xb6\xac\xbc";
+    for (size_t i = 0; i < from.size(); i++) {
+        table.recodeFrom[i] = from.substr(i, 1);
+        table.recodeTo[i] = to.substr(i, 1);
+    }
+    table.recodeCount = int32_t(from.size());
+    table.recodeActive = true;
+}
+
+// The pairs work on bytes: applied to UTF-8 they turned the 0x9F of ß
+// (C3 9F) into the 0xBC of ü, showing "straüe", and the A9 of a typed é into
+// 8A, so that "café" was not found.
+TEST(Recode, OnlyDictionariesWhoseLineNamesNoCharset)
+{
+    TempDir dir;
+    const std::string utf8Table = AsciiTable() + "\xc3\xa4\t100\n\xc3\xa9\t101\n\xc3\x9f\t102\n";
+    DictionaryDescriptor utf8 = MakeDictionary(
+        dir, "utf8", utf8Table,
+        {"b\xc3\xa4r\tbear", "cafe\xc3\x9f\tnone", "caf\xc3\xa9\tcoffee", "stra\xc3\x9f" "e\tstreet", "zoo\tzoo"},
+        "UTF-8");
+    utf8.charsetNamed = true;
+    // Windows-1250 shown as ISO-8859-2, its charset the default rather than
+    // its own: "škoda" and "žena".
+    DictionaryDescriptor cp1250 = MakeDictionary(dir, "cp1250", AsciiTable() + "\x9a\t100\n\x9e\t101\n",
+                                                 {"\x9akoda\tdamage", "\x9e" "ena\twoman"}, "ISO-8859-2");
+    BigGridTable table;
+    SetDemoRecodePairs(table);
+
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(table.OpenDictionary(utf8));
+        const char *const shown[] = {"b\xc3\xa4r", "cafe\xc3\x9f", "caf\xc3\xa9", "stra\xc3\x9f" "e", "zoo"};
+        for (int r = 0; r < 5; r++)
+            EXPECT_EQ(table.GetValue(r, 0), wxString::FromUTF8(shown[r])) << r;
+        for (int r = 0; r < 5; r++)
+            EXPECT_EQ(table.FindRow(wxString::FromUTF8(shown[r])), r) << r;
+
+        ASSERT_TRUE(table.OpenDictionary(cp1250));
+        EXPECT_EQ(table.GetValue(0, 0), wxString::FromUTF8("\xc5\xa1koda"));
+        EXPECT_EQ(table.GetValue(1, 0), wxString::FromUTF8("\xc5\xbe" "ena"));
+        EXPECT_EQ(table.FindRow(wxString::FromUTF8("\xc5\xbe")), 1);
+        EXPECT_EQ(table.FindRow(wxString::FromUTF8("\xc5\xa1koda")), 0);
+    }
+
+    // A failed load keeps the shown dictionary's way of showing.
+    DictionaryDescriptor missing = utf8;
+    missing.basePath = dir / "missing";
+    EXPECT_FALSE(table.OpenDictionary(missing));
+    EXPECT_EQ(table.FindRow(wxString::FromUTF8("\xc5\xbe")), 1);
+}
+
 // What a failed load leaves: everything of the dictionary shown before.
 class FailedLoad : public ::testing::Test {
 protected:

@@ -1,8 +1,9 @@
 #include "ConfigParser.h"
 
+#include "RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -86,6 +87,7 @@ bool ParseDictionary(const std::string &key, const std::string &value, Dictionar
         d->rowHeight = kDefaultRowHeight;
     d->autoSizeRows = ReadNumber(Field(value, 3, false)) != 0;
     d->charset = Field(value, 4, true);
+    d->charsetNamed = !d->charset.empty();
     // A NUL would end the path early when the file is opened, naming another
     // file than the one written.
     return d->basePath.find('\0') == std::string::npos &&
@@ -227,22 +229,7 @@ ConfigFile ParseConfig(const std::string &text, bool windowsVariant)
 
 bool ReadFileBytes(const std::string &path, std::string *text, size_t maxBytes)
 {
-    text->clear();
-    if (path.find('\0') != std::string::npos)
-        return false;
-    FILE *fp = std::fopen(path.c_str(), "rb");
-    if (!fp)
-        return false;
-    char buf[65536];
-    while (text->size() < maxBytes) {
-        size_t want = std::min(sizeof buf, maxBytes - text->size());
-        size_t got = std::fread(buf, 1, want, fp);
-        text->append(buf, got);
-        if (got < want)
-            break;
-    }
-    std::fclose(fp);
-    return true;
+    return ReadRegularFile(path, text, maxBytes);
 }
 
 Geometry CorrectGeometry(const std::array<int32_t, 5> &n, int32_t screenWidth,

@@ -53,8 +53,12 @@ struct ConfigFile {
 // Never fails: what does not fit the format is ignored.
 ConfigFile ParseConfig(const std::string &text, bool windowsVariant);
 
-// Reads at most maxBytes of a file into *text. False when it cannot be opened.
-constexpr size_t kMaxConfigBytes = 16u << 20;
+// Reads at most maxBytes of a file into *text. False when it is no regular
+// file (a FIFO, a device, a folder) or cannot be read: such a file counts as
+// missing. A configuration of ten dictionaries and a few settings is a few
+// hundred bytes; 1 MiB leaves room for any comments and keeps a huge file
+// from costing more.
+constexpr size_t kMaxConfigBytes = 1u << 20;
 bool ReadFileBytes(const std::string &path, std::string *text, size_t maxBytes = kMaxConfigBytes);
 
 // Reads numbers as strtol does with base 10 (leading white space, a sign,

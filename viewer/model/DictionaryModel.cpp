@@ -1,5 +1,6 @@
 #include "DictionaryModel.h"
 
+#include "RegularFile.h"
 #include "TextReader.h"
 
 #include <wx/fontmap.h>
@@ -67,6 +68,27 @@ bool MakeCharsetConv(const std::string &charset, std::unique_ptr<wxCSConv> &conv
     return conv->IsOk();
 }
 
+bool LoadCollation(const std::string &path, ihash_table *t)
+{
+    std::string text;
+    bool complete = false;
+    if (!ReadRegularFile(path, &text, kMaxCollationBytes, &complete))
+        return false;
+    // A line cut at the limit would be a unit the file does not hold.
+    if (!complete)
+        text.erase(text.rfind('\n') + 1);
+    if (text.empty()) {
+        ihash_close(t);
+        return true;
+    }
+    FILE *fp = fmemopen(&text[0], text.size(), "r");
+    if (!fp)
+        return false;
+    ihash_load(t, fp);  // replaces the units it had
+    std::fclose(fp);
+    return true;
+}
+
 DictionaryModel::DictionaryModel()
 {
     ihmem_init(&index);
@@ -93,7 +115,7 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
     // is replaced until both the index and the collation table have loaded,
     // so a failed load leaves the shown dictionary whole: its rows are read
     // through its own index.
-    FILE *fp = std::fopen((d.basePath + ".ind").c_str(), "rb");
+    FILE *fp = OpenRegularFile(d.basePath + ".ind");
     if (!fp)
         return false;
     ihmem_index freshIndex;
@@ -103,18 +125,16 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
     if (freshIndex.entries == nullptr)
         return false;
 
-    fp = std::fopen(d.collationPath.c_str(), "r");
-    if (!fp) {
+    ihash_table freshCollation;
+    ihash_init(&freshCollation);
+    if (!LoadCollation(d.collationPath, &freshCollation)) {
         ihmem_close(&freshIndex);
         return false;
     }
-    ihash_table freshCollation;
-    ihash_init(&freshCollation);
-    ihash_load(&freshCollation, fp);
-    std::fclose(fp);
 
     ihmem_close(&index);
     index = freshIndex;
+    recodeApplies = !d.charsetNamed;
     ihash_close(&collation);
     collation = freshCollation;
 
@@ -403,7 +423,7 @@ int32_t DictionaryModel::FindRow(wxString word)
 
 void DictionaryModel::RecodeText(std::string &text, bool toFile) const
 {
-    if (!recodeActive)
+    if (!recodeActive || !recodeApplies)
         return;
     int32_t n = std::clamp<int32_t>(recodeCount, 0, kRecodePairs);
     for (int32_t i = 0; i < n; i++) {

@@ -35,6 +35,18 @@ class wxCSConv;
 // create, a configuration file.
 bool MakeCharsetConv(const std::string &charset, std::unique_ptr<wxCSConv> &conv);
 
+// The most of a collation table file that is read; whole lines up to it
+// are taken, the rest is ignored. A language's table is one line a unit, a
+// few hundred units and under 2 KB; 64 KiB holds thousands (every Latin
+// letter in every case, with room to spare), and as a line is at least two
+// bytes, no file gives more than 32,768 units: a file that is no table
+// cannot fill memory or make the search for each character's unit long.
+constexpr size_t kMaxCollationBytes = 64u << 10;
+
+// Replaces *t with the table in the file path. False, leaving *t as it was,
+// when the file is missing or no regular file (a FIFO, a device, a folder).
+bool LoadCollation(const std::string &path, ihash_table *t);
+
 class DictionaryModel {
 public:
     static constexpr int kCacheSlots = 100;        // lines kept; slot 99 is the newest
@@ -67,13 +79,15 @@ public:
 
     // Applies the recode pairs in order: file to display when toFile is false,
     // display to file when true. Pairs chain, so the directions are not
-    // inverses.
+    // inverses. Nothing changes for a dictionary whose line names its
+    // charset: it is shown through that charset alone.
     void RecodeText(std::string &text, bool toFile) const;
 
     bool recodeActive = false;                           // recode pairs in force
     std::array<std::string, kRecodePairs> recodeFrom;    // pair i: character in the files
     std::array<std::string, kRecodePairs> recodeTo;      // pair i: character shown and typed
     int32_t recodeCount = 0;                             // pairs 0..recodeCount-1 in use
+    bool recodeApplies = true;                           // the loaded dictionary takes the pairs
     bool autoSizeRows = false;                           // of the loaded dictionary
     ihmem_index index;                                   // the dictionary's binary index
     ihash_table collation;                               // the dictionary's collation table
