@@ -378,6 +378,12 @@ ScanState FullTextScanner::State() const
     return state;
 }
 
+uint32_t FullTextScanner::Generation() const
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return generation;
+}
+
 size_t FullTextScanner::HitCount() const
 {
     std::lock_guard<std::mutex> hold(lock);

@@ -49,7 +49,7 @@ enum class ScanState {
     Running,
     Done,       // the whole file, or maxHits, was searched
     Cancelled,  // stopped on request; the rows found so far are kept
-    Failed,     // the file could not be read; no rows
+    Failed,     // the file could not be opened (no rows) or a read failed (rows before it kept)
     Changed,    // the file changed size or time during the search; rows may be stale
 };
 
@@ -86,7 +86,10 @@ public:
 
     // Cancels the search under way, drops its rows and starts req. onProgress
     // runs on the search's thread (the window posts itself an event from it)
-    // after new rows are kept, and once more when the search ends.
+    // after new rows are kept, and once more when the search ends; it must
+    // not call Start, Cancel or Wait, which wait for that thread. The
+    // destructor cancels, so whatever onProgress uses must outlive the
+    // scanner.
     void Start(const ScanRequest &req, std::function<void()> onProgress = nullptr);
     // Stops the search under way and waits for it; its rows are kept.
     void Cancel();
@@ -94,7 +97,7 @@ public:
     void Wait();
 
     ScanState State() const;
-    uint32_t Generation() const { return generation; }  // one more on every Start
+    uint32_t Generation() const;  // one more on every Start
     size_t HitCount() const;
     uint32_t Hit(size_t i) const;  // the row of hit i < HitCount()
     // Rows of hits [from, from + n), fewer at the end.
