@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -124,12 +125,20 @@ int main(int argc, char **argv)
         commonScan = ScanSeconds(req, &n);
     }
 
+    // Suggestions for a word no headword begins with: a full read when no
+    // folded headword begins with it either.
+    Clock::time_point a = Clock::now();
+    size_t suggested = FindFoldedHeadwords(path, charset, rare, 5, UINT32_MAX).size();
+    double suggest = Seconds(a, Clock::now());
+
     size_t rareRef = ReferenceCount(path, charset, rare), commonRef = ReferenceCount(path, charset, common);
     bool ok = rareRef == rareHits && commonRef == commonHits && scanner.State() == ScanState::Done;
     std::printf("INFO full text: \"%s\" %zu hits in %.3fs (grep -c -F -i %.3fs); \"%s\" %zu hits, full scan %.3fs, "
                 "first %u in %.1f ms, %.2f bytes a hit\n",
                 rare.c_str(), rareHits, scan, grepSeconds, common.c_str(), commonHits, commonScan,
                 FullTextScanner::kFirstScreen, first, perHit);
+    std::printf("INFO full text: %zu headwords begin with \"%s\" folded, found in %.3fs\n", suggested, rare.c_str(),
+                suggest);
     if (ok)
         std::printf("CHECK ok: full-text counts agree with a plain search\n");
     else
