@@ -90,6 +90,10 @@ TEST(TextFoldTest, EncodesTypedWordsIntoTheCharset)
     EXPECT_TRUE(TextFold::ForCharset("ISO-8859-2").FromUtf8("žlutý", &out));
     EXPECT_EQ(out, "\xBElut\xFD");
     EXPECT_FALSE(TextFold::ForCharset("ISO-8859-1").FromUtf8("žlutý", &out));
+    EXPECT_TRUE(TextFold::ForCharset("ISO-8859-1").FromUtf8("žlutý", &out, true));
+    EXPECT_EQ(out, "zlut\xFD");
+    EXPECT_FALSE(TextFold::ForCharset("ISO-8859-1").FromUtf8("日本", &out, true));
+    EXPECT_FALSE(TextFold::ForCharset("windows-1250").FromUtf8("\xC3", &out));  // no UTF-8
     EXPECT_TRUE(TextFold::ForCharset("UTF-8").FromUtf8("žlutý", &out));
     EXPECT_EQ(out, "žlutý");
 }

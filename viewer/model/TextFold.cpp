@@ -349,7 +349,7 @@ size_t TextFold::FoldUtf8(const char *p, size_t n, char *out) const
     return j;
 }
 
-bool TextFold::FromUtf8(const std::string &utf8Text, std::string *out) const
+bool TextFold::FromUtf8(const std::string &utf8Text, std::string *out, bool foldMissing) const
 {
     out->clear();
     if (utf8) {
@@ -364,11 +364,24 @@ bool TextFold::FromUtf8(const std::string &utf8Text, std::string *out) const
     for (size_t i = 0; i < utf8Text.size();) {
         uint32_t c;
         int len = DecodeUtf8(s + i, utf8Text.size() - i, &c);
-        auto it = len ? byteOf.find(c) : byteOf.end();
-        if (it == byteOf.end())
+        if (len == 0)
             return false;
-        out->push_back(it->second);
         i += size_t(len);
+        auto it = byteOf.find(c);
+        if (it != byteOf.end()) {
+            out->push_back(it->second);
+            continue;
+        }
+        uint32_t f[2];
+        int n = foldMissing ? FoldChar(c, f) : 0;
+        if (n == 0)
+            return false;
+        for (int k = 0; k < n; k++) {
+            it = byteOf.find(f[k]);
+            if (it == byteOf.end())
+                return false;
+            out->push_back(it->second);
+        }
     }
     return true;
 }

@@ -37,8 +37,10 @@ public:
     std::string Fold(const std::string &text) const;
 
     // The bytes of UTF-8 text (as the window hands typed words over) in this
-    // charset; false when a character has no byte in it.
-    bool FromUtf8(const std::string &utf8Text, std::string *out) const;
+    // charset; false when a character has no byte in it. With foldMissing,
+    // such a character is written as its folded form where that has bytes
+    // ("ø" as "o" in windows-1250), which a folded search finds alike.
+    bool FromUtf8(const std::string &utf8Text, std::string *out, bool foldMissing = false) const;
 
 private:
     explicit TextFold(const std::string &charset);
