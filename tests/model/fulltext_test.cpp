@@ -14,6 +14,7 @@
 #include <random>
 
 #include <iconv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -304,6 +305,9 @@ TEST(FullTextScanTest, StopsWhenCancelledOrWhenTheFileChanges)
     req.path = dir / "missing.txt";
     EXPECT_EQ(ScanText(req, cancel, false, count), ScanState::Failed);
     req.path = dir.path();
+    EXPECT_EQ(ScanText(req, cancel, false, count), ScanState::Failed);
+    req.path = dir / "fifo";  // no writer: opening it must not wait for one
+    ASSERT_EQ(mkfifo(req.path.c_str(), 0600), 0);
     EXPECT_EQ(ScanText(req, cancel, false, count), ScanState::Failed);
 }
 

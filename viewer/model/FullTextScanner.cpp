@@ -129,11 +129,12 @@ ScanState Scan::Run()
     if (req.mode == ScanRequest::Mode::HeadwordPrefix)
         needle.insert(0, 1, '\n');
 
-    int fd = open(req.path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a plain file: a pipe or a device could block the open or a read
+    // for ever (opening does not wait, for reads from a file never do).
+    int fd = open(req.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return ScanState::Failed;
     struct stat st;
-    // Only a plain file: a pipe or a device could block the read for ever.
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return ScanState::Failed;
@@ -142,7 +143,7 @@ ScanState Scan::Run()
     raw.reset(new char[kBlock]);
     work.reset(new char[1 + TextFold::kMaxGrowth * kBlock]);
     ScanState state = ReadAll(fd, st.st_size);
-    if (state == ScanState::Done || state == ScanState::Cancelled) {
+    if (state == ScanState::Done) {
         struct stat now, named;
         if (fstat(fd, &now) != 0 || !id.Same(now) || stat(req.path.c_str(), &named) != 0 || !id.Same(named))
             state = ScanState::Changed;

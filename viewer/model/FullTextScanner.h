@@ -8,7 +8,7 @@
 //
 // The file is read, never written, in blocks through one descriptor, so a
 // file that shrinks or grows meanwhile ends the search early with the state
-// Changed instead of a fault. A line is searched in its first kBlock bytes.
+// Changed instead of a fault. A line is searched in its first MiB only.
 #ifndef QUILLO_FULL_TEXT_SCANNER_H
 #define QUILLO_FULL_TEXT_SCANNER_H
 
@@ -50,7 +50,7 @@ enum class ScanState {
     Done,       // the whole file, or maxHits, was searched
     Cancelled,  // stopped on request; the rows found so far are kept
     Failed,     // the file could not be opened (no rows) or a read failed (rows before it kept)
-    Changed,    // the file changed size or time during the search; rows may be stale
+    Changed,    // the file was changed or replaced during the search; rows may be stale
 };
 
 // One hit: its row, and its headword in the file's bytes when asked for.
