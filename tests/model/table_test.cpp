@@ -410,4 +410,94 @@ TEST(Load, NewTableIsEmpty)
     EXPECT_EQ(table.GetView(), nullptr);
 }
 
+// A windows-1250 dictionary: "žlutý" is the bytes 9E 6C 75 74 FD.
+DictionaryDescriptor CzechColours(const TempDir &dir)
+{
+    return MakeDictionary(dir, "cs", AsciiTable(),
+                          {"gold\tzlato", "white\tb\xEDl\xFD", "yellow\t\x9Elut\xFD", "yellowish\t\x9Elutav\xFD"},
+                          "windows-1250");
+}
+
+TEST(FullTextHits, TheTableShowsTheHitsAsItsRows)
+{
+    TempDir dir;
+    BigGridTable table;
+    ASSERT_TRUE(table.OpenDictionary(CzechColours(dir)));
+    FullTextScanner search;
+    EXPECT_EQ(table.ShowHits(&search), 4);
+    EXPECT_TRUE(table.ShowingHits());
+    search.Start(table.TextSearch(wxString::FromUTF8("ZLUT"), ScanRequest::Mode::Contains));
+    search.Wait();
+    EXPECT_EQ(table.GetNumberRows(), 0);  // until taken up
+    EXPECT_EQ(table.TakeFoundHits(), 0);
+    ASSERT_EQ(table.GetNumberRows(), 2);
+    EXPECT_EQ(table.DictionaryRow(0), 2);
+    EXPECT_EQ(table.DictionaryRow(1), 3);
+    EXPECT_EQ(table.DictionaryRow(2), -1);
+    EXPECT_EQ(table.DictionaryRow(-1), -1);
+    EXPECT_EQ(table.GetValue(1, 0), "yellowish");
+    EXPECT_EQ(table.GetValue(0, 1), wxString::FromUTF8("žlutý"));
+    EXPECT_EQ(table.GetValue(2, 0), "");
+
+    // Every row again, by request or by a new dictionary.
+    EXPECT_EQ(table.ShowHits(nullptr), 2);
+    EXPECT_EQ(table.GetNumberRows(), 4);
+    EXPECT_EQ(table.DictionaryRow(3), 3);
+    EXPECT_EQ(table.DictionaryRow(4), -1);
+    table.ShowHits(&search);
+    table.TakeFoundHits();
+    ASSERT_TRUE(table.OpenDictionary(CzechColours(dir)));
+    EXPECT_FALSE(table.ShowingHits());
+    EXPECT_EQ(table.GetNumberRows(), 4);
+}
+
+TEST(FullTextHits, TypedTextIsSearchedInTheDictionarysBytes)
+{
+    TempDir dir;
+    BigGridTable table;
+    ASSERT_TRUE(table.OpenDictionary(CzechColours(dir)));
+    const struct {
+        const char *typed;  // UTF-8
+        std::string term;
+        bool exact;
+    } cases[] = {
+        {"žlutý", "\x9Elut\xFD", false},
+        {"\"žlutý\"", "\x9Elut\xFD", true},
+        {"ø", "o", false},       // no such letter in windows-1250: its base letter
+        {"\"ø\"", "", true},     // exactly it cannot be there
+        {"日本", "", false},     // no bytes even folded
+    };
+    for (const auto &c : cases) {
+        const ScanRequest req = table.TextSearch(wxString::FromUTF8(c.typed), ScanRequest::Mode::HeadwordPrefix);
+        EXPECT_EQ(req.query.term, c.term) << c.typed;
+        EXPECT_EQ(req.query.exact, c.exact) << c.typed;
+        EXPECT_EQ(req.mode, ScanRequest::Mode::HeadwordPrefix);
+        EXPECT_EQ(req.path, table.textPath);
+        EXPECT_EQ(req.charset, "windows-1250");
+        EXPECT_EQ(req.rowLimit, 4u);
+    }
+
+    // A dictionary without a charset of its own takes the recode pairs.
+    DictionaryDescriptor plain = CzechColours(dir);
+    plain.charset.clear();
+    ASSERT_TRUE(table.OpenDictionary(plain));
+    table.recodeFrom[0] = "\x9E";
+    table.recodeTo[0] = "z";
+    table.recodeCount = 1;
+    table.recodeActive = true;
+    EXPECT_EQ(table.TextSearch("\"zlut\"", ScanRequest::Mode::Contains).query.term, "\x9Elut");
+}
+
+TEST(FullTextHits, HeadwordBeginsWithIgnoresCase)
+{
+    TempDir dir;
+    BigGridTable table;
+    ASSERT_TRUE(table.OpenDictionary(CzechColours(dir)));
+    EXPECT_TRUE(table.HeadwordBeginsWith(2, "YELL"));
+    EXPECT_TRUE(table.HeadwordBeginsWith(2, "yellow"));
+    EXPECT_FALSE(table.HeadwordBeginsWith(2, "yellowi"));
+    EXPECT_FALSE(table.HeadwordBeginsWith(4, "y"));
+    EXPECT_FALSE(table.HeadwordBeginsWith(-1, ""));
+}
+
 } // namespace

@@ -19,6 +19,24 @@ TEST(PanelLayout, LogoLabelBoxAndGrid)
     EXPECT_EQ(*out.nameLabel, wxRect(5, 278, 40, 13));  // centred in the bottom 30-pixel strip
 }
 
+TEST(PanelLayout, TheFullTextToggleStandsBetweenTheBoxAndTheLogo)
+{
+    PanelLayoutInput in;
+    in.client = wxSize(400, 300);
+    in.searchLabel = wxSize(45, 13);
+    in.searchBox = wxSize(80, 21);
+    in.fullTextToggle = wxSize(24, 25);
+    PanelLayout out = ComputePanelLayout(in);
+    EXPECT_EQ(*out.fullTextToggle, wxRect(371, 2, 24, 25));  // at the right margin
+    EXPECT_EQ(*out.searchBox, wxRect(55, 4, 311, 21));       // 5 pixels left of it
+
+    in.logo = wxSize(60, 40);
+    out = ComputePanelLayout(in);
+    EXPECT_EQ(*out.fullTextToggle, wxRect(311, 7, 24, 25));  // 5 pixels left of the logo
+    EXPECT_EQ(*out.searchBox, wxRect(55, 9, 251, 21));
+    EXPECT_EQ(*out.grid, wxRect(5, 45, 390, 220));
+}
+
 TEST(PanelLayout, WithoutLogoTheBarIs30AndTheBoxReachesTheRightMargin)
 {
     PanelLayoutInput in;

@@ -2,6 +2,7 @@
 // searching with the auto-size band, row moves and the one-shot timer.
 #include "WindowFixture.h"
 
+#include "FullTextMode.h"
 #include "QuilloBitmap.h"
 #include "viewer_folder.h"
 
@@ -12,6 +13,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 
 namespace {
@@ -60,14 +62,17 @@ TEST_F(PanelWindowTest, ConstructionLeavesAnEmptyReadOnlyGridAndFocusInTheBox)
     EXPECT_FALSE(panel->grid->IsEditable());
     EXPECT_EQ(panel->grid->GetScrollLineY(), 15);
 
-    // Children in the order label, name label, search box, grid, logo.
+    // Children in the order label, name label, search box, grid, full-text
+    // toggle, logo.
     const wxWindowList &children = panel->GetChildren();
-    ASSERT_EQ(children.size(), 5u);
+    ASSERT_EQ(children.size(), 6u);
     EXPECT_EQ(children[0], panel->searchLabel);
     EXPECT_EQ(children[1], panel->nameLabel);
     EXPECT_EQ(children[2], panel->searchBox);
     EXPECT_EQ(children[3], panel->grid);
-    EXPECT_EQ(children[4], panel->logoButton);
+    EXPECT_EQ(children[4], panel->fullText->toggle);
+    EXPECT_EQ(children[5], panel->logoButton);
+    EXPECT_FALSE(panel->fullText->toggle->GetValue());
 
     FocusSearchBox();
     EXPECT_EQ(wxWindow::FindFocus(), panel->searchBox);
@@ -106,6 +111,7 @@ TEST_F(PanelWindowTest, LayoutOfAPanelWithALogoAndThreeButtons)
     // sizes of the worked example.
     panel->searchLabel->SetSize(45, 13);
     panel->searchBox->SetSize(100, 21);
+    panel->fullText->toggle->SetSize(40, 25);
     frame->SetClientSize(400, 300);
     frame->Show();
     ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen() && panel->GetClientSize() == wxSize(400, 300); }));
@@ -114,7 +120,9 @@ TEST_F(PanelWindowTest, LayoutOfAPanelWithALogoAndThreeButtons)
 
     EXPECT_EQ(panel->logoButton->GetRect(), wxRect(340, 0, 60, 40));
     EXPECT_EQ(panel->searchLabel->GetRect(), wxRect(5, 13, 45, 13));
-    EXPECT_EQ(panel->searchBox->GetRect(), wxRect(55, 9, 280, 21));
+    // The box leaves room for the full-text toggle, 5 pixels left of the logo.
+    EXPECT_EQ(panel->searchBox->GetRect(), wxRect(55, 9, 235, 21));
+    EXPECT_EQ(panel->fullText->toggle->GetRect(), wxRect(295, 7, 40, 25));
     EXPECT_EQ(panel->grid->GetRect(), wxRect(5, 45, 390, 220));
     const wxSize name = panel->nameLabel->GetSize();
     EXPECT_EQ(panel->nameLabel->GetPosition(), wxPoint(5, 270 + (30 - name.y) / 2));

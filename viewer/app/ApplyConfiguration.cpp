@@ -43,9 +43,12 @@ void TraceChanges(QuilloPanel *panel)
         wxString word;
         if (row >= 0 && row < panel->grid->GetNumberRows())
             word = panel->grid->GetCellValue(row, 0);
+        // While hits are shown, top is the dictionary row of the top hit
+        // (-1 without hits), word its headword.
+        const int32_t top = panel->table->ShowingHits() ? panel->table->DictionaryRow(row) : row;
         wxString state = wxString::Format(
             "dictionary=%d name=%s search=%s top=%d word=%s lit=", panel->currentDictionary,
-            panel->nameLabel->GetLabel(), panel->searchBox->GetValue(), row, word);
+            panel->nameLabel->GetLabel(), panel->searchBox->GetValue(), top, word);
         for (int32_t i = 0; i < panel->dictionaryCount; i++)
             state += panel->dictionaryButtons[i]->state ? "1" : "0";
         const std::string line = state.utf8_string();

@@ -1,5 +1,8 @@
 #include "BigGridTable.h"
 
+#include "TextFold.h"
+
+#include <algorithm>
 #include <climits>
 
 BigGridTable::BigGridTable() = default;
@@ -9,9 +12,13 @@ BigGridTable::~BigGridTable() = default;
 
 bool BigGridTable::OpenDictionary(DictionaryDescriptor d)
 {
-    int32_t oldRows = 0;
-    if (!LoadDictionary(d, &oldRows))
+    // The grid has the rows this table showed, hits or the dictionary's.
+    const int32_t shownRows = GetNumberRows();
+    if (!LoadDictionary(d))
         return false;
+    charset = d.charset;
+    ShowHits(nullptr);
+    const int32_t oldRows = shownRows;
     wxGrid *grid = GetView();
     if (!grid)
         return true;
@@ -35,13 +42,67 @@ void BigGridTable::TellView(wxGrid *grid, int rowHeight, wxGridTableMessage &msg
     grid->ProcessTableMessage(msg);
 }
 
-int BigGridTable::GetNumberRows() { return rowCount; }
+int32_t BigGridTable::ShowHits(const FullTextScanner *search)
+{
+    const int32_t before = GetNumberRows();
+    hitSearch = search;
+    hitRows = 0;
+    return before;
+}
+
+int32_t BigGridTable::TakeFoundHits()
+{
+    const int32_t before = GetNumberRows();
+    if (hitSearch)
+        hitRows = int32_t(std::min<size_t>(hitSearch->HitCount(), size_t(INT32_MAX)));
+    return before;
+}
+
+int32_t BigGridTable::DictionaryRow(int32_t r) const
+{
+    if (!hitSearch)
+        return r >= 0 && r < rowCount ? r : -1;
+    if (r < 0 || r >= hitRows)
+        return -1;
+    return int32_t(hitSearch->Hit(size_t(r)));
+}
+
+int BigGridTable::GetNumberRows() { return hitSearch ? hitRows : rowCount; }
 
 int BigGridTable::GetNumberCols() { return 2; }
 
 bool BigGridTable::IsEmptyCell(int, int) { return false; }
 
-wxString BigGridTable::GetValue(int row, int col) { return CellValue(row, col); }
+wxString BigGridTable::GetValue(int row, int col)
+{
+    const int32_t r = hitSearch ? DictionaryRow(row) : row;
+    return r < 0 ? wxString() : CellValue(r, col);
+}
 
 // Read-only: the grid's editing is switched off.
 void BigGridTable::SetValue(int, int, const wxString &) {}
+
+ScanRequest BigGridTable::TextSearch(const wxString &typed, ScanRequest::Mode mode) const
+{
+    ScanRequest req;
+    req.path = textPath;
+    req.charset = charset;
+    req.mode = mode;
+    req.rowLimit = uint32_t(std::max(0, rowCount));
+    req.query = FullTextQuery::Parse(typed.utf8_string());
+    std::string bytes;
+    // Folded, a missing letter may still match as its base letter; exactly,
+    // it cannot be in the file.
+    if (!TextFold::ForCharset(charset).FromUtf8(req.query.term, &bytes, !req.query.exact))
+        bytes.clear();
+    RecodeText(bytes, true);
+    req.query.term = bytes;
+    return req;
+}
+
+bool BigGridTable::HeadwordBeginsWith(int32_t row, const wxString &word)
+{
+    if (row < 0 || row >= rowCount)
+        return false;
+    return CellValue(row, 0).Lower().StartsWith(word.Lower());
+}

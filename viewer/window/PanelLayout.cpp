@@ -27,6 +27,11 @@ PanelLayout ComputePanelLayout(const PanelLayoutInput &in)
         out.searchLabel = wxRect(kMargin, (bar - s.y) / 2, s.x, s.y);
         left = s.x + 2 * kMargin;
     }
+    if (in.fullTextToggle) {
+        const wxSize s = *in.fullTextToggle;
+        out.fullTextToggle = wxRect(right - s.x, (bar - s.y) / 2, s.x, s.y);
+        right -= s.x + kMargin;
+    }
     if (in.searchBox)
         out.searchBox = wxRect(left, (bar - in.searchBox->y) / 2, right - left, in.searchBox->y);
     if (in.nameLabel) {

@@ -15,6 +15,7 @@ struct PanelLayoutInput {
     std::optional<wxSize> logo;
     std::optional<wxSize> searchLabel;
     std::optional<wxSize> searchBox;
+    std::optional<wxSize> fullTextToggle;  // right of the box, which gives it room
     std::optional<wxSize> nameLabel;
     bool hasGrid = true;
     // Sizes of the dictionary buttons that exist, from the first on (the
@@ -28,6 +29,7 @@ struct PanelLayout {
     std::optional<wxRect> logo;
     std::optional<wxRect> searchLabel;
     std::optional<wxRect> searchBox;
+    std::optional<wxRect> fullTextToggle;
     std::optional<wxRect> nameLabel;
     std::optional<wxRect> grid;
     std::vector<wxRect> buttons;

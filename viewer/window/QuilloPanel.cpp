@@ -1,6 +1,7 @@
 #include "QuilloPanel.h"
 
 #include "BigGridTable.h"
+#include "FullTextMode.h"
 #include "MyGridCellAttrProvider.h"
 #include "PanelLayout.h"
 #include "About.h"
@@ -11,6 +12,7 @@
 
 #include <wx/grid.h>
 #include <wx/stattext.h>
+#include <wx/tglbtn.h>
 
 namespace {
 // Rows sized to their text around the top row: 10 above, the row, 49 below.
@@ -67,6 +69,7 @@ QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
     grid->EnableScrolling(false, false);
     grid->Refresh(true, nullptr);
 
+    fullText = std::make_unique<FullTextMode>(this);
     LoadWindowPictures();
 
     searchBox->SetFocus();
@@ -85,6 +88,10 @@ QuilloPanel::~QuilloPanel()
 void QuilloPanel::SearchWord(bool)
 {
     searchCount++;
+    if (fullText->Active()) {
+        fullText->Restart();
+        return;
+    }
     const int32_t n = table->GetNumberRows();
     const int32_t row = table->FindRow(searchBox->GetValue());
     if (table->autoSizeRows)
@@ -93,6 +100,7 @@ void QuilloPanel::SearchWord(bool)
     grid->ForceRefresh();
     ScrollRowToTop(row);
     grid->ForceRefresh();
+    fullText->AfterLookup(row);
 }
 
 void QuilloPanel::ScrollRows(int32_t delta)
@@ -132,6 +140,19 @@ void QuilloPanel::ScrollRowToTop(int32_t row)
     grid->Scroll(viewX, grid->CellToRect(row, 0).y / unitY);
 }
 
+void QuilloPanel::ShowRowAtTop(int32_t row)
+{
+    const int32_t n = table->GetNumberRows();
+    if (n <= 0)
+        return;
+    row = std::max(0, std::min(row, n - 1));
+    if (table->autoSizeRows)
+        AutoSizeRows(ClampRow(int64_t{row} - kBandAbove, n), ClampRow(int64_t{row} + kBandBelow, n));
+    topRow = row;
+    ScrollRowToTop(row);
+    grid->ForceRefresh();
+}
+
 void QuilloPanel::AutoSizeRows(int32_t from, int32_t to)
 {
     // One layout pass for the whole band instead of one per row.
@@ -147,6 +168,7 @@ void QuilloPanel::LayoutChildren()
     in.logo = SizeOf(logoButton);
     in.searchLabel = SizeOf(searchLabel);
     in.searchBox = SizeOf(searchBox);
+    in.fullTextToggle = SizeOf(fullText ? fullText->toggle : nullptr);
     in.nameLabel = SizeOf(nameLabel);
     in.hasGrid = grid != nullptr;
     in.dictionaryCount = dictionaryCount;
@@ -157,6 +179,7 @@ void QuilloPanel::LayoutChildren()
     Place(logoButton, out.logo);
     Place(searchLabel, out.searchLabel);
     Place(searchBox, out.searchBox);
+    Place(fullText ? fullText->toggle : nullptr, out.fullTextToggle);
     Place(nameLabel, out.nameLabel);
     for (size_t i = 0; i < out.buttons.size(); ++i)
         Place(dictionaryButtons[i], out.buttons[i]);

@@ -15,10 +15,12 @@
 #include <wx/timer.h>
 
 class BigGridTable;
+class FullTextMode;
 class QuilloBitmap;
 class QuilloTextCtrl;
 class wxGridSizeEvent;
 class wxStaticText;
+class wxToggleButton;
 
 class QuilloPanel : public wxPanel {
 public:
@@ -45,6 +47,9 @@ public:
     // Scrolls the grid so that row's top edge is at the top of the visible
     // area, in the grid's scroll steps and within its range.
     void ScrollRowToTop(int32_t row);
+    // Makes row (limited to the table's rows) the top row, as a search that
+    // found it would.
+    void ShowRowAtTop(int32_t row);
     // Makes dictionary i's button from dictionaries[i] and its picture
     // (drawn from its name without one), described by its full name
     // (PanelPictures.cpp).
@@ -69,6 +74,9 @@ public:
     int32_t pendingWidth;                             // that frame size
     int32_t pendingHeight;
     uint64_t searchCount = 0;                         // SearchWord calls: one per key that searches
+    // Full-text hits and the suggestions for words typed without accents;
+    // declared after the table, which shows its hits, so it goes first.
+    std::unique_ptr<FullTextMode> fullText;
 
     // Shared by the picture buttons: from pict/, else built in.
     wxBitmapBundle logoPicture;

@@ -1,0 +1,221 @@
+// Full-text hits and the suggestions for words typed without accents,
+// driven by real key presses and clicks.
+#include "FullTextMode.h"
+#include "WindowFixture.h"
+
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+#include <wx/uiaction.h>
+
+namespace {
+
+class FullTextTest : public PanelWindowTest {
+protected:
+    void SetUp() override
+    {
+        PanelWindowTest::SetUp();
+        OpenTwoLetterDictionary();
+        FocusSearchBox();
+    }
+
+    bool Label(const wxString &text)
+    {
+        return PumpUntil([&] { return panel->nameLabel->GetLabel() == text; });
+    }
+
+    // Waits for hits to be shown and the search to come to an end.
+    bool Hits(int count)
+    {
+        return PumpUntil([&] { return panel->nameLabel->GetLabel() == HitCountLabel(size_t(count)) &&
+                                      panel->grid->GetNumberRows() == count; });
+    }
+
+    // The dictionary row shown at the top of the grid.
+    int32_t TopDictionaryRow() const { return panel->table->DictionaryRow(panel->topRow); }
+
+    void ClickToggle()
+    {
+        wxToggleButton *toggle = panel->fullText->toggle;
+        sim.MouseMove(toggle->GetScreenRect().GetPosition() + toggle->GetSize() / 2);
+        sim.MouseClick();
+    }
+
+    wxUIActionSimulator sim;
+};
+
+// Row r of the two-letter dictionary has the headword of letters r / 10 and
+// r % 10; every tenth translation, from row 3 on, is long, the rest "word r".
+wxString Headword(int32_t row)
+{
+    return wxString(wxUniChar('a' + row / 10)) + wxUniChar('a' + row % 10);
+}
+
+TEST_F(FullTextTest, CtrlFShowsTheHitsAndEnterGoesBackWithTheTopHitOnTop)
+{
+    sim.Char('f', wxMOD_CONTROL);
+    ASSERT_TRUE(PumpUntil([&] { return panel->fullText->Active(); }));
+    EXPECT_TRUE(panel->fullText->toggle->GetValue());
+    sim.Text("LONG");  // case is left aside
+    ASSERT_TRUE(Hits(10));
+    EXPECT_EQ(panel->topRow, 0);
+    EXPECT_EQ(TopDictionaryRow(), 3);
+    EXPECT_EQ(panel->grid->GetCellValue(0, 0), "ad");
+    EXPECT_EQ(panel->grid->GetCellValue(9, 0), "jd");
+
+    sim.Char(WXK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 1; }));
+    EXPECT_TRUE(RowAtTop(1));
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
+    EXPECT_FALSE(panel->fullText->toggle->GetValue());
+    EXPECT_EQ(panel->grid->GetNumberRows(), 100);
+    EXPECT_EQ(panel->topRow, 13);
+    EXPECT_TRUE(RowAtTop(13));
+    EXPECT_EQ(panel->nameLabel->GetLabel(), "Quillo");
+    EXPECT_EQ(panel->searchBox->GetValue(), "LONG");
+
+    // Ctrl+F again shows the same hits, and leaves them as Enter does.
+    sim.Char('f', wxMOD_CONTROL);
+    ASSERT_TRUE(Hits(10));
+    sim.Char(WXK_PAGEDOWN);  // 10 hits: a page down would pass the last
+    sim.Char(WXK_DOWN);
+    sim.Char(WXK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 2; }));
+    sim.Char('f', wxMOD_CONTROL);
+    ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
+    EXPECT_EQ(panel->topRow, 23);
+    EXPECT_TRUE(RowAtTop(23));
+}
+
+TEST_F(FullTextTest, TheToggleShowsTheHitsAndEscapeGoesBack)
+{
+    sim.Text("word 2");
+    ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == "word 2"; }));
+    ClickToggle();
+    // "word 2" and "word 20" to "word 29" but for the long row 23.
+    ASSERT_TRUE(Hits(10));
+    EXPECT_TRUE(panel->fullText->Active());
+    EXPECT_EQ(wxWindow::FindFocus(), panel->searchBox);  // typing goes on in the box
+    const int32_t expected[] = {2, 20, 21, 22, 24, 25, 26, 27, 28, 29};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(panel->grid->GetCellValue(i, 0), Headword(expected[i])) << "hit " << i;
+
+    sim.Char(WXK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 1; }));
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
+    EXPECT_EQ(panel->topRow, 20);
+    EXPECT_TRUE(RowAtTop(20));
+
+    // The toggle switches back too, here with no hit: then the box's word is
+    // looked up as usual.
+    ClickToggle();
+    ASSERT_TRUE(Hits(10));
+    sim.Text("x");
+    ASSERT_TRUE(Hits(0));
+    ClickToggle();
+    ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
+    EXPECT_EQ(panel->grid->GetNumberRows(), 100);
+    EXPECT_EQ(panel->topRow, 99);  // "word 2x" sorts after every headword
+}
+
+TEST_F(FullTextTest, EachKeySearchesAgainAndTheKeysPageThroughTheHits)
+{
+    sim.Char('f', wxMOD_CONTROL);
+    sim.Text("wor");
+    ASSERT_TRUE(Hits(90));
+    const struct {
+        int key;
+        int32_t top;       // in the hits
+        int32_t rowOfTop;  // in the dictionary
+    } steps[] = {{WXK_PAGEDOWN, 10, 11}, {WXK_PAGEDOWN, 20, 22}, {WXK_UP, 19, 21}, {WXK_PAGEUP, 9, 10},
+                 {WXK_PAGEUP, 9, 10},  // past the first hit: dropped
+                 {WXK_UP, 8, 9}};
+    for (const auto &s : steps) {
+        sim.Char(s.key);
+        PumpUntil([&] { return panel->topRow == s.top; }, 500);
+        EXPECT_EQ(panel->topRow, s.top) << "key " << s.key;
+        EXPECT_EQ(TopDictionaryRow(), s.rowOfTop) << "key " << s.key;
+        EXPECT_TRUE(RowAtTop(s.top)) << "key " << s.key;
+    }
+    // Typing on starts from the first hit of the new text.
+    sim.Text("d 9");
+    ASSERT_TRUE(Hits(10));
+    EXPECT_EQ(panel->topRow, 0);
+    EXPECT_EQ(TopDictionaryRow(), 9);
+    sim.Char(WXK_BACK);
+    sim.Char(WXK_BACK);
+    ASSERT_TRUE(Hits(90));
+    sim.Char(WXK_DELETE);  // at the end: empties the box
+    ASSERT_TRUE(Hits(0));
+    EXPECT_EQ(TopDictionaryRow(), -1);
+    sim.Text("\"word 1\"");  // quoted: exact, so "word 10" and on are hits, "word 3" not
+    ASSERT_TRUE(Hits(10));
+    EXPECT_EQ(TopDictionaryRow(), 1);
+}
+
+// Czech headwords in UTF-8, in Czech order (z before ž).
+class SuggestionTest : public PanelWindowTest {
+protected:
+    void SetUp() override
+    {
+        PanelWindowTest::SetUp();
+        std::string table = " \t2\n";
+        int code = 10;
+        for (const char *letter : {"a", "b", "c", "d", "e", "ě", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
+                                   "p", "r", "s", "t", "u", "v", "w", "x", "y", "ý", "z", "ž"})
+            table += std::string(letter) + "\t" + std::to_string(code++) + "\n";
+        const DictionaryDescriptor d = MakeDictionary(
+            dir, "cs", table,
+            {"zebra\tzebra", "zlato\tgold", "zub\ttooth", "žena\twoman", "žlutě\tyellowly", "žlutý\tyellow"},
+            "UTF-8");
+        ASSERT_TRUE(panel->table->OpenDictionary(d));
+        ASSERT_EQ(panel->grid->GetNumberRows(), 6);
+        FocusSearchBox();
+    }
+
+    wxUIActionSimulator sim;
+};
+
+TEST_F(SuggestionTest, AWordTypedWithoutAccentsOffersHeadwordsAndTabTakesTheFirst)
+{
+    sim.Text("zlu");
+    ASSERT_TRUE(PumpUntil([&] { return panel->nameLabel->GetLabel() == wxString::FromUTF8("žlutě, žlutý"); }))
+        << panel->nameLabel->GetLabel();
+    EXPECT_EQ(panel->topRow, 2);  // "zub": no headword begins with "zlu"
+    sim.Text("ty");
+    ASSERT_TRUE(PumpUntil([&] { return panel->nameLabel->GetLabel() == wxString::FromUTF8("žlutý"); }))
+        << panel->nameLabel->GetLabel();
+
+    sim.Char(WXK_TAB);
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 5; }));
+    EXPECT_EQ(panel->searchBox->GetValue(), wxString::FromUTF8("žlutý"));
+    EXPECT_EQ(panel->nameLabel->GetLabel(), "Quillo");
+    EXPECT_EQ(wxWindow::FindFocus(), panel->searchBox);
+    EXPECT_TRUE(panel->fullText->Suggestions().empty());
+
+    // A word some headword begins with offers nothing, and Tab then keeps
+    // its usual meaning: the focus moves on.
+    sim.Char(WXK_BACK);
+    ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == wxString::FromUTF8("žlut"); }));
+    PumpEvents(100);
+    EXPECT_EQ(panel->nameLabel->GetLabel(), "Quillo");
+    sim.Char(WXK_TAB);
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() != panel->searchBox; }));
+    EXPECT_EQ(panel->searchBox->GetValue(), wxString::FromUTF8("žlut"));
+}
+
+TEST(FullTextLabels, CountsAndSuggestions)
+{
+    const struct {
+        size_t n;
+        const char *label;
+    } counts[] = {{0, "0 hits"}, {1, "1 hit"}, {999, "999 hits"}, {1000, "1,000 hits"}, {1234, "1,234 hits"},
+                  {1234567, "1,234,567 hits"}};
+    for (const auto &c : counts)
+        EXPECT_EQ(HitCountLabel(c.n), c.label);
+    EXPECT_EQ(SuggestionLabel({"a", "b"}, false), "a, b");
+    EXPECT_EQ(SuggestionLabel({"a"}, true), "a, ...");
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+#include "FullTextMode.h"
+
+#include "BigGridTable.h"
+#include "DictionaryName.h"
+#include "QuilloPanel.h"
+#include "QuilloTextCtrl.h"
+
+#include <algorithm>
+#include <string>
+
+#include <wx/grid.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+
+namespace {
+enum { kHitsFound = 1, kSuggestionsFound };
+}
+
+wxString HitCountLabel(size_t hits)
+{
+    std::string digits = std::to_string(hits);
+    for (size_t i = digits.size(); i > 3; i -= 3)
+        digits.insert(i - 3, ",");
+    return digits + (hits == 1 ? " hit" : " hits");
+}
+
+wxString SuggestionLabel(const std::vector<wxString> &words, bool more)
+{
+    wxString label;
+    for (const wxString &w : words)
+        label += (label.empty() ? "" : ", ") + w;
+    if (more)
+        label += ", ...";
+    return label;
+}
+
+FullTextMode::FullTextMode(QuilloPanel *owner) : panel(owner)
+{
+    toggle = new wxToggleButton(panel, wxID_ANY, "Text", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    toggle->SetToolTip("Search headwords and translations (Ctrl+F)");
+    toggle->Bind(wxEVT_TOGGLEBUTTON, &FullTextMode::OnToggle, this);
+    // Keys reach the panel from whichever child has the focus.
+    panel->Bind(wxEVT_CHAR_HOOK, &FullTextMode::OnCharHook, this);
+    Bind(wxEVT_THREAD, &FullTextMode::OnHitsFound, this, kHitsFound);
+    Bind(wxEVT_THREAD, &FullTextMode::OnSuggestionsFound, this, kSuggestionsFound);
+}
+
+FullTextMode::~FullTextMode()
+{
+    // Before anything the searches post to goes.
+    hits.Cancel();
+    suggestionScan.Cancel();
+    panel->table->ShowHits(nullptr);
+}
+
+void FullTextMode::Toggle()
+{
+    if (active)
+        Leave();
+    else
+        Enter();
+}
+
+void FullTextMode::Enter()
+{
+    if (!active) {
+        StopSuggesting();
+        active = true;
+        searched.clear();
+        Restart();
+    }
+    toggle->SetValue(true);
+}
+
+void FullTextMode::Leave()
+{
+    if (active) {
+        const int32_t top = panel->table->DictionaryRow(panel->topRow);
+        hits.Cancel();
+        active = false;
+        TellGridRows(panel->table->ShowHits(nullptr));
+        ShowName();
+        if (top >= 0)
+            panel->ShowRowAtTop(top);
+        else
+            panel->SearchWord(true);
+    }
+    toggle->SetValue(false);
+}
+
+void FullTextMode::Restart()
+{
+    const wxString text = panel->searchBox->GetValue();
+    if (panel->table->ShowingHits() && text == searched)
+        return;
+    searched = text;
+    BigGridTable &table = *panel->table;
+    // No hit is shown from here on, as Start drops those of the last search.
+    const int32_t before = table.ShowHits(&hits);
+    hits.Start(table.TextSearch(text, ScanRequest::Mode::Contains),
+               [this] { wxQueueEvent(this, new wxThreadEvent(wxEVT_THREAD, kHitsFound)); });
+    TellGridRows(before);
+    panel->topRow = 0;
+    ShowHitCount();
+}
+
+void FullTextMode::OnHitsFound(wxThreadEvent &)
+{
+    BigGridTable &table = *panel->table;
+    if (!active || !table.ShowingHits())
+        return;
+    const int32_t before = table.TakeFoundHits();
+    if (table.GetNumberRows() == before)
+        return;
+    TellGridRows(before);
+    ShowHitCount();
+    // Rows that came into the band around the top row are sized and the
+    // top row stays on top.
+    if (before < panel->topRow + 50)
+        panel->ShowRowAtTop(panel->topRow);
+}
+
+void FullTextMode::TellGridRows(int32_t before)
+{
+    wxGrid *grid = panel->grid;
+    const int32_t now = panel->table->GetNumberRows();
+    if (now > before) {
+        wxGridTableMessage msg(panel->table.get(), wxGRIDTABLE_NOTIFY_ROWS_APPENDED, now - before, -1);
+        grid->ProcessTableMessage(msg);
+    } else {
+        // Also when the count stays: the rows show other text now.
+        wxGridTableMessage msg(panel->table.get(), wxGRIDTABLE_NOTIFY_ROWS_DELETED, now, before - now);
+        grid->ProcessTableMessage(msg);
+    }
+    grid->ForceRefresh();
+}
+
+void FullTextMode::ShowHitCount()
+{
+    panel->nameLabel->SetLabel(HitCountLabel(size_t(panel->table->GetNumberRows())));
+}
+
+void FullTextMode::ShowName()
+{
+    const int32_t i = panel->currentDictionary;
+    panel->nameLabel->SetLabel(i >= 0 && i < panel->dictionaryCount ? DictionaryLabel(panel->dictionaries[i])
+                                                                      : wxString("Quillo"));
+}
+
+void FullTextMode::AfterLookup(int32_t row)
+{
+    const wxString word = panel->searchBox->GetValue();
+    BigGridTable &table = *panel->table;
+    const bool hadSuggestions = !suggestions.empty();
+    StopSuggesting();
+    if (word.empty() || table.rowCount <= 0 || table.HeadwordBeginsWith(row, word)) {
+        if (hadSuggestions)
+            ShowName();
+        return;
+    }
+    ScanRequest req = table.TextSearch(word, ScanRequest::Mode::HeadwordPrefix);
+    req.query.exact = false;
+    req.maxHits = kSuggestions + 1;  // one more tells that there are more
+    req.distinctHeadwords = true;
+    suggesting = true;
+    suggestionScan.Start(req, [this] { wxQueueEvent(this, new wxThreadEvent(wxEVT_THREAD, kSuggestionsFound)); });
+    // The old suggestions are for another word.
+    if (hadSuggestions)
+        ShowName();
+}
+
+void FullTextMode::StopSuggesting()
+{
+    suggesting = false;
+    suggestions.clear();
+    suggestionScan.Cancel();
+}
+
+void FullTextMode::OnSuggestionsFound(wxThreadEvent &)
+{
+    // Progress of a search still running, or the end of one no longer
+    // wanted, shows nothing.
+    if (!suggesting || active || suggestionScan.State() != ScanState::Done)
+        return;
+    suggesting = false;
+    const std::vector<uint32_t> rows = suggestionScan.Hits(0, kSuggestions + 1);
+    std::vector<wxString> words;
+    for (uint32_t row : rows) {
+        const wxString w = panel->table->CellValue(int32_t(row), 0);
+        if (std::find(words.begin(), words.end(), w) == words.end())
+            words.push_back(w);
+    }
+    const bool more = words.size() > kSuggestions;
+    words.resize(std::min<size_t>(words.size(), kSuggestions));
+    if (words.empty())
+        return;
+    suggestions = words;
+    panel->nameLabel->SetLabel(SuggestionLabel(suggestions, more));
+}
+
+bool FullTextMode::TakeSuggestion()
+{
+    if (active || suggestions.empty())
+        return false;
+    const wxString word = suggestions.front();
+    // The text event this raises looks the word up.
+    panel->searchBox->SetValue(word);
+    panel->searchBox->SetInsertionPointEnd();
+    return true;
+}
+
+void FullTextMode::OnCharHook(wxKeyEvent &event)
+{
+    const int key = event.GetKeyCode();
+    const int mods = event.GetModifiers();
+    if (key == 'F' && mods == wxMOD_CONTROL) {
+        Toggle();
+        return;
+    }
+    if (active && mods == wxMOD_NONE &&
+        (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_ESCAPE)) {
+        Leave();
+        return;
+    }
+    if (key == WXK_TAB && mods == wxMOD_NONE && wxWindow::FindFocus() == panel->searchBox && TakeSuggestion())
+        return;
+    event.Skip();
+}
+
+void FullTextMode::OnToggle(wxCommandEvent &)
+{
+    if (toggle->GetValue() != active)
+        Toggle();
+    // Typing goes on in the box.
+    panel->searchBox->SetFocus();
+}

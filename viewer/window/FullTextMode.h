@@ -1,0 +1,81 @@
+// Searching the whole text from the search box: Ctrl+F or the toggle beside
+// the box shows only the rows whose headword or translation holds the typed
+// text, and Ctrl+F, the toggle, Enter or Escape go back to every row with
+// the top hit on top. In the usual mode, a word no headword begins with gets
+// the headwords that begin with it when case and accents are left aside, in
+// the name label, and Tab takes the first of them.
+//
+// Both searches run on threads of their own and post their progress here;
+// the next keystroke cancels them. The table maps the grid's rows to the
+// hits; this only tells the grid how many rows there are.
+#ifndef QUILLO_FULL_TEXT_MODE_H
+#define QUILLO_FULL_TEXT_MODE_H
+
+#include "FullTextScanner.h"
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class QuilloPanel;
+class wxThreadEvent;
+class wxToggleButton;
+
+// "1 hit", "0 hits", "1,234 hits".
+wxString HitCountLabel(size_t hits);
+// "žlutě, žlutý" and, when more is set, ", ..." after them.
+wxString SuggestionLabel(const std::vector<wxString> &words, bool more);
+
+class FullTextMode : public wxEvtHandler {
+public:
+    static constexpr uint32_t kSuggestions = 5;  // headwords the name label offers
+
+    // Makes the panel's toggle and hooks onto its keys; the panel's search
+    // box, name label and table must exist.
+    explicit FullTextMode(QuilloPanel *panel);
+    ~FullTextMode() override;
+
+    bool Active() const { return active; }
+    void Toggle();
+    void Enter();
+    // Back to every row, the top hit (if any) as the top row.
+    void Leave();
+    // The box's text changed while the mode is on: searches it from the
+    // start unless the same text of the same dictionary is shown already.
+    void Restart();
+
+    // After a lookup in the usual mode found row: offers suggestions while
+    // no headword begins with the box's word, else shows the name again.
+    void AfterLookup(int32_t row);
+    // Puts the first suggestion in the search box, which looks it up; false
+    // when none is offered.
+    bool TakeSuggestion();
+    const std::vector<wxString> &Suggestions() const { return suggestions; }
+
+    wxToggleButton *toggle;  // beside the search box; a child of the panel
+
+private:
+    void ShowHitCount();
+    void ShowName();
+    // Tells the grid the table's row count, which was before.
+    void TellGridRows(int32_t before);
+    void StopSuggesting();
+
+    void OnCharHook(wxKeyEvent &event);
+    void OnToggle(wxCommandEvent &event);
+    void OnHitsFound(wxThreadEvent &event);
+    void OnSuggestionsFound(wxThreadEvent &event);
+
+    QuilloPanel *panel;
+    bool active = false;
+    FullTextScanner hits;            // the rows shown while active
+    wxString searched;               // the text hits were searched for
+    FullTextScanner suggestionScan;  // headwords that begin with the folded word
+    bool suggesting = false;         // suggestionScan's result is wanted
+    std::vector<wxString> suggestions;  // offered in the name label, first for Tab
+};
+
+#endif
