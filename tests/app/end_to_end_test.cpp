@@ -523,6 +523,17 @@ TEST_F(QuilloInUse, TypesSwitchesByKeyAndByButtonAndShowsTheRightRows)
         EXPECT_TRUE(trace.WaitFor("Alt+Left at the first dictionary", {{"dictionary", "0"}}));
         Tap(dpy, XK_Right, XK_Alt_L);
         EXPECT_TRUE(trace.WaitFor("Alt+Right again", {{"dictionary", "1"}, {"word", "church"}, {"lit", "01"}}));
+
+        // Full-text hits: top is the dictionary row of the top hit, word its
+        // headword; Escape goes back with that hit on top.
+        Tap(dpy, XK_f, XK_Control_L);
+        EXPECT_TRUE(trace.WaitFor("Ctrl+F", {{"search", "chu"}, {"top", "3"}, {"word", "church"}, {"name", "1"}}));
+        Tap(dpy, XK_BackSpace);
+        EXPECT_TRUE(trace.WaitFor("hits for ch", {{"search", "ch"}, {"top", "2"}, {"word", "cherry"}, {"name", "2"}}));
+        Tap(dpy, XK_Down);
+        EXPECT_TRUE(trace.WaitFor("the next hit", {{"top", "3"}, {"word", "church"}}));
+        Tap(dpy, XK_Escape);
+        EXPECT_TRUE(trace.WaitFor("Escape", {{"name", "English-German"}, {"top", "3"}, {"word", "church"}}));
     }
     CloseAndExpectCleanExit(dpy, w, pid);
     XCloseDisplay(dpy);
