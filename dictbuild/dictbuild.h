@@ -127,6 +127,16 @@ bool ReadDictdInParts(const std::string &path, const std::vector<EntrySink> &sin
 class BigBuffer;
 bool InflateDictzip(const std::string &path, BigBuffer *out);
 
+/* The whole of path, a regular file (what names it in messages), into *out. */
+bool ReadWholeFile(const std::string &path, const char *what, BigBuffer *out, std::string *err);
+
+/* The text of a dictionary: base.dict, else base.dict.dz, into *path. */
+bool PickDictPath(const std::string &base, std::string *path, std::string *err);
+
+/* The whole of path, a regular file, plain or compressed (gzip or dictzip),
+** into *out. */
+bool ReadDictText(const std::string &path, const char *what, BigBuffer *out, std::string *err);
+
 /* The format a file name (and, for plain text, its first lines) suggests. */
 InputFormat GuessFormat(const std::string &path);
 
