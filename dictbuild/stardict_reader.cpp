@@ -449,7 +449,7 @@ bool EntryText(const std::string &types, const char *data, size_t len, std::stri
             p = end;
         } else if (type >= 'a' && type <= 'z') {
             // One that runs to the end without its NUL is taken as it is.
-            const char *nul = static_cast<const char *>(std::memchr(p, 0, size_t(end - p)));
+            const char *nul = p < end ? static_cast<const char *>(std::memchr(p, 0, size_t(end - p))) : nullptr;
             fieldLen = size_t((nul != nullptr ? nul : end) - p);
             p = nul != nullptr ? nul + 1 : end;
         } else {
