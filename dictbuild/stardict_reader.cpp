@@ -8,6 +8,7 @@
 #include "big_buffer.h"
 #include "lines.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <initializer_list>
@@ -412,6 +413,8 @@ void PutField(char type, const char *data, size_t len, OneLine *line)
             data[i] == '\n' ? line->Break() : line->Put(data[i]);
         break;
     case FieldKind::Pronunciation:
+        if (std::all_of(data, data + len, [](char c) { return static_cast<unsigned char>(c) <= ' '; }))
+            break;
         line->Put('[');
         line->Put(data, len);
         line->Put(']');

@@ -165,6 +165,7 @@ TEST(StardictFormat, FieldTypesAndMarkupBecomeOneLine)
         {'g', "<span foreground=\"blue\">big</span>\nsmall", "big; small"},
         {'x', "<k>cat</k>\n<tr>k\xc3\xa6t</tr> <def>ko\xc4\x8dka</def><kref>kitty</kref>",
          "[k\xc3\xa6t]; ko\xc4\x8dka; kitty"},
+        {'t', " \n", ""},
         {'P', std::string("\x89PNG\0\n", 6), ""},
         {'r', "img:cat.png", ""},
     };
