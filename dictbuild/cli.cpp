@@ -12,13 +12,18 @@ const char kUsage[] =
     "--language takes the table of LANG that comes with Quillo, converted.\n"
     "\n"
     "Input formats:\n"
-    "  tab    headword<TAB>translation[<TAB>more], one entry a line\n"
-    "  dictd  INPUT.index with INPUT.dict or INPUT.dict.dz (INPUT may name any of them)\n"
-    "  ding   \"German :: English\" lines with \" | \" between related entries;\n"
-    "         each related entry becomes an entry of its own\n"
+    "  tab       headword<TAB>translation[<TAB>more], one entry a line\n"
+    "  dictd     INPUT.index with INPUT.dict or INPUT.dict.dz\n"
+    "              (INPUT may name any of them or their base)\n"
+    "  ding      \"German :: English\" lines with \" | \" between related\n"
+    "              entries; each related entry becomes an entry of its own\n"
+    "  stardict  INPUT.ifo with INPUT.idx, INPUT.dict or INPUT.dict.dz and an\n"
+    "              optional INPUT.syn (INPUT may name any of them or their\n"
+    "              base); markup becomes plain text, pictures and sounds are\n"
+    "              left out, and each synonym becomes an entry of its own\n"
     "\n"
     "Options:\n"
-    "  -f, --format=FORMAT        input format: tab, dictd or ding\n"
+    "  -f, --format=FORMAT        input format: tab, dictd, ding or stardict\n"
     "                               (default: guessed from INPUT)\n"
     "  -i, --input-charset=SET    character set of INPUT (default: UTF-8)\n"
     "  -o, --output-charset=SET   character set of BASE.txt (default: UTF-8);\n"
@@ -94,8 +99,10 @@ bool ApplyOption(const OptionInfo &o, const std::string &value, CommandLine *cl,
             opt.format = InputFormat::Dictd;
         else if (value == "ding")
             opt.format = InputFormat::Ding;
+        else if (value == "stardict")
+            opt.format = InputFormat::Stardict;
         else {
-            *why = "unknown format '" + value + "' (tab, dictd or ding)";
+            *why = "unknown format '" + value + "' (tab, dictd, ding or stardict)";
             return false;
         }
         break;
