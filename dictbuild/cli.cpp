@@ -1,4 +1,5 @@
 #include "dictbuild.h"
+#include "registry.h"
 
 #include <ostream>
 
@@ -60,6 +61,9 @@ const OptionInfo kOptions[] = {
     {'r', "reverse", false},        {'s', "sind", false},         {'k', "keep-going", false},
     {'q', "quiet", false},          {'h', "help", false},         {'\0', "version", false},
     {'l', "language", true},        {'\0', "write-table", true},
+    {'\0', "add", true},            {'\0', "list", false},        {'\0', "remove", true},
+    {'\0', "folder", true},         {'\0', "row-height", true},   {'\0', "auto-size", false},
+    {'\0', "no-auto-size", false},
 };
 
 bool Why(std::string *why, const std::string &message)
@@ -79,8 +83,37 @@ struct CommandLine {
     BuildOptions opt;
     std::vector<std::string> operands;
     std::string tableOut;  // --write-table: where the table sorted by goes
+    RegistryRequest registry;  // --add, --list, --remove and their options
     bool help = false, version = false;
 };
+
+/* Sets what a registry option asks for; false when name is none of them.
+** *why is set (and left empty) when it is one. */
+bool ApplyRegistryOption(const std::string &name, const std::string &value, RegistryRequest *req, std::string *why)
+{
+    using Command = RegistryRequest::Command;
+    why->clear();
+    Command command = name == "add" ? Command::Add : name == "list" ? Command::List
+                                                   : name == "remove" ? Command::Remove : Command::None;
+    if (command != Command::None) {
+        if (req->command != Command::None && req->command != command)
+            *why = "--add, --list and --remove go one at a time";
+        req->command = command;
+        req->name = value;
+    } else if (name == "folder") {
+        req->folder = value;
+    } else if (name == "row-height") {
+        bool digits = !value.empty() && value.size() <= 4 && value.find_first_not_of("0123456789") == std::string::npos;
+        req->rowHeight = digits ? uint32_t(std::stoul(value)) : 0;
+        if (req->rowHeight < 1 || req->rowHeight > 1000)
+            *why = "invalid row height '" + value + "' (1 to 1000 pixels)";
+    } else if (name == "auto-size" || name == "no-auto-size") {
+        req->autoSize = name == "auto-size" ? 1 : 0;
+    } else {
+        return false;
+    }
+    return true;
+}
 
 /* Sets what option o with value asks for; false, with *why, for a bad value. */
 bool ApplyOption(const OptionInfo &o, const std::string &value, CommandLine *cl, std::string *why)
@@ -107,6 +140,8 @@ bool ApplyOption(const OptionInfo &o, const std::string &value, CommandLine *cl,
     case 'q': opt.quiet = true; break;
     case 'l': opt.language = value; break;
     default:
+        if (ApplyRegistryOption(o.longName, value, &cl->registry, why))
+            return why->empty();
         if (std::string(o.longName) == "write-table")
             cl->tableOut = value;
         else if (std::string(o.longName) == "help")
@@ -194,6 +229,8 @@ int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::
         out << "dictbuild (Quillo) 0.2\n";
         return DICTBUILD_OK;
     }
+    if (cl.registry.command != RegistryRequest::Command::None)
+        return RegistryMain(cl.registry, cl.opt, cl.operands, out, errs);
     BuildOptions &opt = cl.opt;
     const std::vector<std::string> &operands = cl.operands;
     const size_t wanted = opt.language.empty() ? 3 : 2;
