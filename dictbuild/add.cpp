@@ -252,8 +252,8 @@ bool ChooseBase(const std::string &folder, const std::string &name, const std::s
     return Fail(err, "no free file name " + wanted + "-N in " + folder + "/data");
 }
 
-/* Whether a table file given by path sorts this input best as dictd
-** articles, which are long: rows then size to their text by default. */
+/* Whether rows size to their text unless asked otherwise: on for article
+** formats (dictd), whose entries run long, off for one-line formats. */
 bool AutoSizeByDefault(const BuildOptions &opt)
 {
     InputFormat format = opt.format == InputFormat::Guess ? GuessFormat(opt.input) : opt.format;
