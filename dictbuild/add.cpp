@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DictionaryDescriptor.h"
 #include "QuilloFolders.h"
 #include "charset.h"
 #include "output_file.h"
@@ -354,6 +355,12 @@ int RunAdd(const RegistryRequest &req, const BuildOptions &opt, std::ostream &ou
         out << "dictbuild: added '" << e.name << "' to " << plan.config << ": " << report.entriesWritten
             << " entries in data/" << e.file << ".txt and .ind, sorted by lang/lang." << e.language << ", "
             << e.charset << ", rows " << e.rowHeight << (e.autoSize ? " px, auto-sized" : " px") << "\n";
+        size_t characters = 0;
+        for (char c : e.name)
+            characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (characters > DictionaryDescriptor::kMaxNameLength)
+            out << "dictbuild: the button shows the first " << DictionaryDescriptor::kMaxNameLength
+                << " characters of the name, its tooltip the whole name\n";
         if (report.unrepresentable > 0)
             out << "dictbuild: " << report.unrepresentable << " characters in " << report.entriesChanged
                 << " entries were not in " << e.charset << " (transliterated or '?')\n";
