@@ -235,8 +235,9 @@ TEST_F(AddCommand, RefusalsAndFailedBuildsLeaveTheFolderAsItWas)
     EXPECT_TRUE(other.Names().empty()) << "the folders made for the run are taken out again";
 }
 
-// Runs the dictbuild program with args in a child with a file size limit.
-int RunWithFileSizeLimit(const std::vector<std::string> &args, rlim_t limit)
+// Runs the dictbuild program with args in a child with a file size limit,
+// its standard error going to errPath.
+int RunWithFileSizeLimit(const std::vector<std::string> &args, rlim_t limit, const std::string &errPath)
 {
     pid_t pid = fork();
     if (pid == 0) {
@@ -247,7 +248,8 @@ int RunWithFileSizeLimit(const std::vector<std::string> &args, rlim_t limit)
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
-        freopen("/dev/null", "w", stderr);
+        if (!freopen(errPath.c_str(), "w", stderr))
+            _exit(126);
         execv(DICTBUILD_EXE, argv.data());
         _exit(127);
     }
@@ -263,8 +265,10 @@ TEST_F(AddCommand, AFailedRewriteOfTheConfigurationTakesTheNewFilesOutAgain)
     std::filesystem::create_directories(folder);
     WriteFile(folder + "/Quillo.ini", "# " + std::string(20000, 'x') + "\n[Dictionaries]\n");
     const auto before = Listing(folder);
-    ASSERT_EQ(RunWithFileSizeLimit({"--add", "New", "--folder", folder, "-l", "en", input}, 10000),
+    ASSERT_EQ(RunWithFileSizeLimit({"--add", "New", "--folder", folder, "-l", "en", input}, 10000, dir / "err"),
               DICTBUILD_FAILED);
+    EXPECT_NE(ReadFile(dir / "err").find("cannot write " + folder + "/Quillo.ini: File too large"), std::string::npos)
+        << ReadFile(dir / "err");
     EXPECT_EQ(Listing(folder), before);
 }
 
