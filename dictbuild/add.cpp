@@ -450,6 +450,32 @@ int RunRemove(const RegistryRequest &req, bool quiet, std::ostream &out, std::os
 
 }  // namespace
 
+bool ApplyRegistryOption(const std::string &name, const std::string &value, RegistryRequest *req, std::string *why)
+{
+    using Command = RegistryRequest::Command;
+    why->clear();
+    Command command = name == "add" ? Command::Add : name == "list" ? Command::List
+                                                   : name == "remove" ? Command::Remove : Command::None;
+    if (command != Command::None) {
+        if (req->command != Command::None && req->command != command)
+            *why = "--add, --list and --remove go one at a time";
+        req->command = command;
+        req->name = value;
+    } else if (name == "folder") {
+        req->folder = value;
+    } else if (name == "row-height") {
+        bool digits = !value.empty() && value.size() <= 4 && value.find_first_not_of("0123456789") == std::string::npos;
+        req->rowHeight = digits ? uint32_t(std::stoul(value)) : 0;
+        if (req->rowHeight < 1 || req->rowHeight > 1000)
+            *why = "invalid row height '" + value + "' (1 to 1000 pixels)";
+    } else if (name == "auto-size" || name == "no-auto-size") {
+        req->autoSize = name == "auto-size" ? 1 : 0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 int RegistryMain(const RegistryRequest &req, BuildOptions opt, const std::vector<std::string> &operands,
                  std::ostream &out, std::ostream &errs)
 {

@@ -108,34 +108,6 @@ struct CommandLine {
     bool help = false, version = false;
 };
 
-/* Sets what a registry option asks for; false when name is none of them.
-** *why is set (and left empty) when it is one. */
-bool ApplyRegistryOption(const std::string &name, const std::string &value, RegistryRequest *req, std::string *why)
-{
-    using Command = RegistryRequest::Command;
-    why->clear();
-    Command command = name == "add" ? Command::Add : name == "list" ? Command::List
-                                                   : name == "remove" ? Command::Remove : Command::None;
-    if (command != Command::None) {
-        if (req->command != Command::None && req->command != command)
-            *why = "--add, --list and --remove go one at a time";
-        req->command = command;
-        req->name = value;
-    } else if (name == "folder") {
-        req->folder = value;
-    } else if (name == "row-height") {
-        bool digits = !value.empty() && value.size() <= 4 && value.find_first_not_of("0123456789") == std::string::npos;
-        req->rowHeight = digits ? uint32_t(std::stoul(value)) : 0;
-        if (req->rowHeight < 1 || req->rowHeight > 1000)
-            *why = "invalid row height '" + value + "' (1 to 1000 pixels)";
-    } else if (name == "auto-size" || name == "no-auto-size") {
-        req->autoSize = name == "auto-size" ? 1 : 0;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 /* Sets what option o with value asks for; false, with *why, for a bad value. */
 bool ApplyOption(const OptionInfo &o, const std::string &value, CommandLine *cl, std::string *why)
 {

@@ -66,6 +66,11 @@ struct RegistryRequest {
     int autoSize = -1;     /* 1 or 0 when asked for; -1: on for dictd and other article formats */
 };
 
+/* Sets what the long option name (add, list, remove, folder, row-height,
+** auto-size, no-auto-size) with value asks for. false when name is none of
+** them; else true, with *why empty or telling what is wrong. */
+bool ApplyRegistryOption(const std::string &name, const std::string &value, RegistryRequest *req, std::string *why);
+
 /* Runs req with the build options opt and the operands (INPUT [TABLE] for
 ** --add, none otherwise). Returns the exit status. */
 int RegistryMain(const RegistryRequest &req, BuildOptions opt, const std::vector<std::string> &operands,

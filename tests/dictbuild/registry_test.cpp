@@ -220,6 +220,8 @@ TEST_F(AddCommand, RefusalsAndFailedBuildsLeaveTheFolderAsItWas)
         {"bad name", "a=b", kSmallDictionary, {}, DICTBUILD_FAILED, "holds '='"},
         {"unknown language", "New", kSmallDictionary, {"-l", "xx"}, DICTBUILD_FAILED, "no collation table"},
         {"bad row height", "New", kSmallDictionary, {"--row-height", "0"}, DICTBUILD_USAGE, "invalid row height"},
+        {"two commands", "New", kSmallDictionary, {"--remove", "Old"}, DICTBUILD_USAGE, "one at a time"},
+        {"a table as well", "New", kSmallDictionary, {"-l", "en", "extra"}, DICTBUILD_USAGE, "--add takes INPUT"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
