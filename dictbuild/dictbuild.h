@@ -91,6 +91,8 @@ bool ConvertCollation(const std::string &utf8Text, const std::string &charset, s
 ** output (UTF-8 with an 8-bit output, or not UTF-8 with a UTF-8 output). */
 bool LoadBuildCollation(const BuildOptions &opt, ihash_table *t, std::vector<std::string> *warnings,
                         std::string *err);
+/* The text of that table, in the output set; *name: the file it came from. */
+bool BuildCollationText(const BuildOptions &opt, std::string *name, std::string *text, std::string *err);
 /* Writes that table to path, through a temporary file. */
 bool WriteBuildCollation(const BuildOptions &opt, const std::string &path, std::string *err);
 
