@@ -74,8 +74,11 @@ PanelInput::PanelInput(QuilloPanel *owner) : panel(owner), hoverTimer(this)
 {
     wxWindow *gridWindow = panel->grid->GetGridWindow();
     panel->searchBox->Bind(wxEVT_KEY_DOWN, &PanelInput::OnBoxKeyDown, this);
-    gridWindow->Bind(wxEVT_KEY_DOWN, &PanelInput::OnGridKeyDown, this);
-    gridWindow->Bind(wxEVT_CHAR, &PanelInput::OnGridChar, this);
+    // GTK gives the focus to the grid or to its cells' window.
+    for (wxWindow *w : {static_cast<wxWindow *>(panel->grid), gridWindow}) {
+        w->Bind(wxEVT_KEY_DOWN, &PanelInput::OnGridKeyDown, this);
+        w->Bind(wxEVT_CHAR, &PanelInput::OnGridChar, this);
+    }
     gridWindow->Bind(wxEVT_MOTION, &PanelInput::OnGridMotion, this);
     gridWindow->Bind(wxEVT_LEAVE_WINDOW, &PanelInput::OnGridLeave, this);
     gridWindow->Bind(wxEVT_LEFT_DOWN, &PanelInput::OnGridClick, this);
