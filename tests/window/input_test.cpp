@@ -38,6 +38,15 @@ protected:
         FocusSearchBox();
     }
 
+    void TearDown() override
+    {
+        // Away from where the next test's windows will stand: a pointer
+        // resting on their grid would open its pop-up.
+        sim.MouseMove(wxDisplay(panel).GetGeometry().GetBottomRight() - wxPoint(2, 2));
+        PumpEvents(20);
+        PanelWindowTest::TearDown();
+    }
+
     void Type(const char *text, int32_t row)
     {
         sim.Text(text);
