@@ -228,8 +228,9 @@ TEST_F(InputTest, TheBoxIsTintedWhileNoHeadwordBeginsWithTheWord)
     };
     for (const auto &s : steps) {
         sim.Char(s.key, s.key == 'Z' ? wxMOD_SHIFT : wxMOD_NONE);
-        ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == s.text && panel->searchBox->lastText == s.text; }))
-            << s.text;
+        ASSERT_TRUE(PumpUntil([&] {
+            return panel->searchBox->GetValue() == s.text && panel->searchBox->lastText == s.text;
+        })) << s.text;
         PumpEvents(10);
         EXPECT_EQ(panel->input->NoMatch(), s.none) << s.text;
         EXPECT_EQ(panel->searchBox->GetBackgroundColour() == tint, s.none) << s.text;

@@ -248,7 +248,8 @@ void PanelInput::OnGridMotion(wxMouseEvent &event)
     event.Skip();
     wxGrid *grid = panel->grid;
     hoverAt = grid->GetGridWindow()->ClientToScreen(event.GetPosition());
-    const int gridRow = event.Dragging() ? wxNOT_FOUND : grid->YToRow(grid->CalcUnscrolledPosition(event.GetPosition()).y);
+    const int y = grid->CalcUnscrolledPosition(event.GetPosition()).y;
+    const int gridRow = event.Dragging() ? wxNOT_FOUND : grid->YToRow(y);
     const int32_t row = gridRow == wxNOT_FOUND ? -1 : DictionaryRow(gridRow);
     if (row == hoverRow)
         return;
