@@ -1,5 +1,6 @@
 #include "EntryPopup.h"
 
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -46,10 +47,15 @@ EntryPopup::EntryPopup(wxWindow *parent, const DictionaryModel::Entry &entry)
     const int wrap = EntryWrapWidth(wxDisplay(parent).GetClientArea());
 
     headword = new wxStaticText(this, wxID_ANY, wxString());
-    headword->SetLabelText(entry.headword);
     headword->SetFont(headword->GetFont().Bold());
+    headword->SetLabelText(entry.headword);
     headword->SetForegroundColour(text);
     headword->Wrap(wrap);
+    // GTK measures the label in the font it had until it next lays out the
+    // window, which would cut a bold headword short: measured here instead.
+    wxClientDC dc(headword);
+    dc.SetFont(headword->GetFont());
+    headword->SetMinSize(dc.GetMultiLineTextExtent(headword->GetLabelText()));
     body = new wxStaticText(this, wxID_ANY, wxString());
     body->SetLabelText(EntryBody(entry));
     body->SetForegroundColour(text);
