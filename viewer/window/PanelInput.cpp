@@ -93,6 +93,9 @@ PanelInput::~PanelInput() = default;
 
 void PanelInput::AfterSearch()
 {
+    // An entry shown belongs to the rows before the search (a dictionary
+    // switch by a click searches without a key).
+    CloseEntry();
     QuilloTextCtrl *box = panel->searchBox;
     const wxString word = box->GetValue();
     const bool none = !word.empty() && !panel->table->BeginsWith(panel->topRow, word);

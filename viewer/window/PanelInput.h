@@ -32,9 +32,10 @@ public:
     explicit PanelInput(QuilloPanel *panel);
     ~PanelInput() override;
 
-    // After every search: while no headword begins with the box's word
-    // (compared by the found row's sort key) the box is tinted and its
-    // accessible description says so; an empty word always matches.
+    // After every search: closes the entry shown; while no headword begins
+    // with the box's word (compared by the found row's sort key) the box is
+    // tinted and its accessible description says so. An empty word always
+    // matches.
     void AfterSearch();
     bool NoMatch() const { return noMatch; }
 
