@@ -15,6 +15,7 @@
 #include <wx/timer.h>
 
 class BigGridTable;
+class PanelInput;
 class QuilloBitmap;
 class QuilloTextCtrl;
 class wxGridSizeEvent;
@@ -69,6 +70,7 @@ public:
     int32_t pendingWidth;                             // that frame size
     int32_t pendingHeight;
     uint64_t searchCount = 0;                         // SearchWord calls: one per key that searches
+    std::unique_ptr<PanelInput> input;                // entries, copying, focus, the no-match tint
 
     // Shared by the picture buttons: from pict/, else built in.
     wxBitmapBundle logoPicture;
