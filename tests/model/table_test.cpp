@@ -488,16 +488,4 @@ TEST(FullTextHits, TypedTextIsSearchedInTheDictionarysBytes)
     EXPECT_EQ(table.TextSearch("\"zlut\"", ScanRequest::Mode::Contains).query.term, "\x9Elut");
 }
 
-TEST(FullTextHits, HeadwordBeginsWithIgnoresCase)
-{
-    TempDir dir;
-    BigGridTable table;
-    ASSERT_TRUE(table.OpenDictionary(CzechColours(dir)));
-    EXPECT_TRUE(table.HeadwordBeginsWith(2, "YELL"));
-    EXPECT_TRUE(table.HeadwordBeginsWith(2, "yellow"));
-    EXPECT_FALSE(table.HeadwordBeginsWith(2, "yellowi"));
-    EXPECT_FALSE(table.HeadwordBeginsWith(4, "y"));
-    EXPECT_FALSE(table.HeadwordBeginsWith(-1, ""));
-}
-
 } // namespace

@@ -1,6 +1,8 @@
 // Full-text hits and the suggestions for words typed without accents,
 // driven by real key presses and clicks.
+#include "EntryPopup.h"
 #include "FullTextMode.h"
+#include "PanelInput.h"
 #include "WindowFixture.h"
 
 #include <wx/stattext.h>
@@ -154,6 +156,34 @@ TEST_F(FullTextTest, EachKeySearchesAgainAndTheKeysPageThroughTheHits)
     EXPECT_EQ(TopDictionaryRow(), 1);
 }
 
+TEST_F(FullTextTest, EntriesAndTheNoMatchTintFollowTheHits)
+{
+    sim.Char('f', wxMOD_CONTROL);
+    sim.Text("long");
+    ASSERT_TRUE(Hits(10));
+    sim.Char(WXK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 1; }));
+    // F2 shows the top hit's entry; Escape closes it first, then leaves.
+    sim.Char(WXK_F2);
+    ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() != nullptr; }));
+    EXPECT_EQ(panel->input->OpenEntry()->headword->GetLabelText(), "bd");
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() == nullptr; }));
+    PumpEvents(100);
+    EXPECT_TRUE(panel->fullText->Active());
+
+    // No hit tints the box, a hit takes the tint off.
+    sim.Text("x");
+    ASSERT_TRUE(Hits(0));
+    ASSERT_TRUE(PumpUntil([&] { return panel->input->NoMatch(); }));
+    sim.Char(WXK_BACK);
+    ASSERT_TRUE(Hits(10));
+    EXPECT_FALSE(panel->input->NoMatch());
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
+    EXPECT_EQ(panel->topRow, 3);
+}
+
 // Czech headwords in UTF-8, in Czech order (z before ž).
 class SuggestionTest : public PanelWindowTest {
 protected:
@@ -195,14 +225,18 @@ TEST_F(SuggestionTest, AWordTypedWithoutAccentsOffersHeadwordsAndTabTakesTheFirs
     EXPECT_TRUE(panel->fullText->Suggestions().empty());
 
     // A word some headword begins with offers nothing, and Tab then keeps
-    // its usual meaning: the focus moves on.
+    // its usual meaning (the panel hands the focus back to the box): no
+    // text is taken and nothing is looked up.
     sim.Char(WXK_BACK);
     ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == wxString::FromUTF8("žlut"); }));
     PumpEvents(100);
     EXPECT_EQ(panel->nameLabel->GetLabel(), "Quillo");
+    const uint64_t searches = panel->searchCount;
     sim.Char(WXK_TAB);
-    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() != panel->searchBox; }));
+    PumpEvents(200);
     EXPECT_EQ(panel->searchBox->GetValue(), wxString::FromUTF8("žlut"));
+    EXPECT_EQ(panel->searchCount, searches);
+    EXPECT_EQ(panel->topRow, 4);
 }
 
 TEST(FullTextLabels, CountsAndSuggestions)

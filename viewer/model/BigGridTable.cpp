@@ -99,10 +99,3 @@ ScanRequest BigGridTable::TextSearch(const wxString &typed, ScanRequest::Mode mo
     req.query.term = bytes;
     return req;
 }
-
-bool BigGridTable::HeadwordBeginsWith(int32_t row, const wxString &word)
-{
-    if (row < 0 || row >= rowCount)
-        return false;
-    return CellValue(row, 0).Lower().StartsWith(word.Lower());
-}

@@ -45,10 +45,6 @@ public:
     // even so leaves the term empty, which finds nothing.
     ScanRequest TextSearch(const wxString &typed, ScanRequest::Mode mode) const;
 
-    // Whether row's headword begins with word, ignoring case; false for a
-    // row the dictionary does not have.
-    bool HeadwordBeginsWith(int32_t row, const wxString &word);
-
     std::string charset;  // of the dictionary loaded, as its descriptor names it
 
     int GetNumberRows() override;

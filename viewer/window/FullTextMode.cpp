@@ -2,6 +2,7 @@
 
 #include "BigGridTable.h"
 #include "DictionaryName.h"
+#include "PanelInput.h"
 #include "QuilloPanel.h"
 #include "QuilloTextCtrl.h"
 
@@ -94,6 +95,8 @@ void FullTextMode::Restart()
     if (panel->table->ShowingHits() && text == searched)
         return;
     searched = text;
+    panel->input->CloseEntry();
+    panel->input->ShowNoMatch(false, wxString());
     BigGridTable &table = *panel->table;
     // No hit is shown from here on, as Start drops those of the last search.
     const int32_t before = table.ShowHits(&hits);
@@ -110,6 +113,8 @@ void FullTextMode::OnHitsFound(wxThreadEvent &)
     if (!active || !table.ShowingHits())
         return;
     const int32_t before = table.TakeFoundHits();
+    if (table.GetNumberRows() == 0 && hits.State() != ScanState::Running && !searched.empty())
+        panel->input->ShowNoMatch(true, wxString::Format("No headword or translation holds \"%s\"", searched));
     if (table.GetNumberRows() == before)
         return;
     TellGridRows(before);
@@ -147,13 +152,13 @@ void FullTextMode::ShowName()
                                                                       : wxString("Quillo"));
 }
 
-void FullTextMode::AfterLookup(int32_t row)
+void FullTextMode::AfterLookup()
 {
     const wxString word = panel->searchBox->GetValue();
     BigGridTable &table = *panel->table;
     const bool hadSuggestions = !suggestions.empty();
     StopSuggesting();
-    if (word.empty() || table.rowCount <= 0 || table.HeadwordBeginsWith(row, word)) {
+    if (word.empty() || table.rowCount <= 0 || !panel->input->NoMatch()) {
         if (hadSuggestions)
             ShowName();
         return;
@@ -217,8 +222,9 @@ void FullTextMode::OnCharHook(wxKeyEvent &event)
         Toggle();
         return;
     }
-    if (active && mods == wxMOD_NONE &&
-        (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_ESCAPE)) {
+    // Escape closes an entry shown first.
+    if (active && mods == wxMOD_NONE && (key == WXK_RETURN || key == WXK_NUMPAD_ENTER ||
+                                         (key == WXK_ESCAPE && !panel->input->OpenEntry()))) {
         Leave();
         return;
     }

@@ -47,9 +47,10 @@ public:
     // start unless the same text of the same dictionary is shown already.
     void Restart();
 
-    // After a lookup in the usual mode found row: offers suggestions while
-    // no headword begins with the box's word, else shows the name again.
-    void AfterLookup(int32_t row);
+    // After a lookup in the usual mode (and the panel's no-match check):
+    // offers suggestions while no headword begins with the box's word, else
+    // shows the name again.
+    void AfterLookup();
     // Puts the first suggestion in the search box, which looks it up; false
     // when none is offered.
     bool TakeSuggestion();

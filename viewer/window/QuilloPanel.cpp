@@ -3,6 +3,7 @@
 #include "BigGridTable.h"
 #include "FullTextMode.h"
 #include "MyGridCellAttrProvider.h"
+#include "PanelInput.h"
 #include "PanelLayout.h"
 #include "About.h"
 #include "QuilloBitmap.h"
@@ -71,6 +72,7 @@ QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
 
     fullText = std::make_unique<FullTextMode>(this);
     LoadWindowPictures();
+    input = std::make_unique<PanelInput>(this);
 
     searchBox->SetFocus();
     topRow = 0;
@@ -100,7 +102,8 @@ void QuilloPanel::SearchWord(bool)
     grid->ForceRefresh();
     ScrollRowToTop(row);
     grid->ForceRefresh();
-    fullText->AfterLookup(row);
+    input->AfterSearch();
+    fullText->AfterLookup();
 }
 
 void QuilloPanel::ScrollRows(int32_t delta)

@@ -16,6 +16,7 @@
 
 class BigGridTable;
 class FullTextMode;
+class PanelInput;
 class QuilloBitmap;
 class QuilloTextCtrl;
 class wxGridSizeEvent;
@@ -74,6 +75,7 @@ public:
     int32_t pendingWidth;                             // that frame size
     int32_t pendingHeight;
     uint64_t searchCount = 0;                         // SearchWord calls: one per key that searches
+    std::unique_ptr<PanelInput> input;                // entries, copying, focus, the no-match tint
     // Full-text hits and the suggestions for words typed without accents;
     // declared after the table, which shows its hits, so it goes first.
     std::unique_ptr<FullTextMode> fullText;
