@@ -15,6 +15,8 @@
 
 namespace {
 enum { kHitsFound = 1, kSuggestionsFound };
+// Rows from the top row on that are sized to their text, as after a lookup.
+const int32_t kBandBelow = 50;
 }
 
 wxString HitCountLabel(size_t hits)
@@ -121,7 +123,7 @@ void FullTextMode::OnHitsFound(wxThreadEvent &)
     ShowHitCount();
     // Rows that came into the band around the top row are sized and the
     // top row stays on top.
-    if (before < panel->topRow + 50)
+    if (before < panel->topRow + kBandBelow)
         panel->ShowRowAtTop(panel->topRow);
 }
 
