@@ -50,10 +50,10 @@ FullTextMode::FullTextMode(QuilloPanel *owner) : panel(owner)
 
 FullTextMode::~FullTextMode()
 {
-    // Before anything the searches post to goes.
+    // Before anything the searches post to goes. The panel's children are
+    // gone by now and the table with its pointer to hits goes right after.
     hits.Cancel();
     suggestionScan.Cancel();
-    panel->table->ShowHits(nullptr);
 }
 
 void FullTextMode::Toggle()
