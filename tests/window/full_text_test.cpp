@@ -184,6 +184,44 @@ TEST_F(FullTextTest, EntriesAndTheNoMatchTintFollowTheHits)
     EXPECT_EQ(panel->topRow, 3);
 }
 
+TEST_F(FullTextTest, HitsAreSizedToTheirTextAsTheyComeIn)
+{
+    OpenTwoLetterDictionary(20, true);
+    sim.Char('f', wxMOD_CONTROL);
+    sim.Text("long");
+    ASSERT_TRUE(Hits(10));
+    // Every hit is a long translation, wrapped in the narrow column.
+    ASSERT_TRUE(PumpUntil([&] { return panel->grid->GetRowSize(0) > 20; }));
+    EXPECT_GT(panel->grid->GetRowSize(9), 20);
+    sim.Char(WXK_BACK);
+    ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == "lon"; }));
+    sim.Text("g");
+    ASSERT_TRUE(Hits(10));
+    EXPECT_GT(panel->grid->GetRowSize(0), 20);
+}
+
+TEST_F(FullTextTest, ASwitchedDictionaryIsSearchedInItsTurn)
+{
+    panel->dictionaries[0] = TwoLetterDictionary(dir, 20, false);
+    panel->dictionaries[1] = MakeDictionary(dir, "other", AsciiTable(), {"long\tdlouhy", "short\tkratky"});
+    panel->dictionaryCount = 2;
+    panel->currentDictionary = 0;
+    sim.Char('f', wxMOD_CONTROL);
+    sim.Text("long");
+    ASSERT_TRUE(Hits(10));
+    sim.Char(WXK_RIGHT, wxMOD_ALT);
+    ASSERT_TRUE(PumpUntil([&] { return panel->currentDictionary == 1; }));
+    ASSERT_TRUE(Hits(1));
+    EXPECT_EQ(panel->grid->GetCellValue(0, 0), "long");
+    EXPECT_EQ(TopDictionaryRow(), 0);
+    sim.Char(WXK_LEFT, wxMOD_ALT);
+    ASSERT_TRUE(Hits(10));
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
+    EXPECT_EQ(panel->nameLabel->GetLabel(), "Test");
+    EXPECT_EQ(panel->topRow, 3);
+}
+
 // Czech headwords in UTF-8, in Czech order (z before ž).
 class SuggestionTest : public PanelWindowTest {
 protected:
