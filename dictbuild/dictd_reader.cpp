@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -170,11 +171,9 @@ inline uint32_t Le32(const unsigned char *p)
 /* The whole file at path, read into *out. */
 bool ReadWhole(const std::string &path, const char *what, BigBuffer *out, std::string *err)
 {
-    FilePtr fp(std::fopen(path.c_str(), "r"));
-    if (!fp) {
-        *err = std::string("cannot open ") + what + " " + path + ": " + std::strerror(errno);
+    FilePtr fp(OpenRegularInput(path, std::string(what) + " " + path, "r", err));
+    if (!fp)
         return false;
-    }
     const size_t kStep = size_t(1) << 20;
     errno = 0;
     for (;;) {
@@ -335,7 +334,7 @@ bool InflateChunks(const unsigned char *f, const DictzipChunks &z, char *text)
 bool InflateDictzip(const std::string &path, BigBuffer *out)
 {
     out->clear();
-    FilePtr fp(std::fopen(path.c_str(), "rb"));
+    FilePtr fp(OpenRegularInput(path, path, "rb", nullptr));
     struct stat st;
     if (!fp || fstat(fileno(fp.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 18)
         return false;
@@ -424,9 +423,11 @@ struct DictdInput {
     const std::vector<EntrySink> &sinks;
     const std::vector<MalformedSink> &bads;
     std::vector<uint64_t> *skipped;
+    std::vector<std::string> *warnings;
 
-    DictdInput(const std::vector<EntrySink> &s, const std::vector<MalformedSink> &b, std::vector<uint64_t> *k)
-        : sinks(s), bads(b), skipped(k)
+    DictdInput(const std::vector<EntrySink> &s, const std::vector<MalformedSink> &b, std::vector<uint64_t> *k,
+               std::vector<std::string> *w)
+        : sinks(s), bads(b), skipped(k), warnings(w)
     {
     }
 };
@@ -442,18 +443,27 @@ bool ReadDictdFiles(const std::string &path, DictdInput *in, std::string *err)
 
     /* zlib reads plain files as they are, so one path serves both; the
     ** random-access chunks of .dz are ordinary gzip to it. */
-    gzFile gz = gzopen(in->dictPath.c_str(), "rb");
+    errno = 0;
+    int fd = OpenRegularInputFd(in->dictPath, in->dictPath, err);
+    if (fd < 0 && errno == ENOENT)
+        *err = "cannot open " + base + ".dict or " + base + ".dict.dz: " + std::strerror(ENOENT);
+    gzFile gz = fd < 0 ? nullptr : gzdopen(fd, "rb");
     if (gz == nullptr) {
-        *err = "cannot open " + base + ".dict or " + base + ".dict.dz: " +
-               std::strerror(errno != 0 ? errno : ENOENT);
+        if (fd >= 0) {
+            *err = "cannot open " + in->dictPath + ": " + std::strerror(errno != 0 ? errno : ENOMEM);
+            close(fd);
+        }
         return false;
     }
     char chunk[65536];
     int n = 0;
     /* The chunks of a sound .dz file inflate faster side by side. */
-    if (!InflateDictzip(in->dictPath, &in->data))
+    if (!InflateDictzip(in->dictPath, &in->data)) {
         while ((n = gzread(gz, chunk, sizeof chunk)) > 0)
             in->data.append(chunk, size_t(n));
+        if (n == 0 && EndsWith(in->dictPath, ".dz") && gzdirect(gz) && in->warnings != nullptr)
+            in->warnings->push_back("warning: " + in->dictPath + " is not compressed: read as plain text");
+    }
     /* A truncated stream ends like a whole one but leaves an error behind. */
     int zerr = Z_OK;
     const char *zmsg = gzerror(gz, &zerr);
@@ -567,11 +577,12 @@ void ReadRun(const DictdInput &in, const IndexRuns &runs, size_t part)
 }  // namespace
 
 bool ReadDictdInParts(const std::string &path, const std::vector<EntrySink> &sinks,
-                      const std::vector<MalformedSink> &bads, std::vector<uint64_t> *skipped, std::string *err)
+                      const std::vector<MalformedSink> &bads, std::vector<uint64_t> *skipped, std::string *err,
+                      std::vector<std::string> *warnings)
 {
     const size_t parts = sinks.size();
     skipped->assign(parts, 0);
-    DictdInput in(sinks, bads, skipped);
+    DictdInput in(sinks, bads, skipped, warnings);
     if (!ReadDictdFiles(path, &in, err))
         return false;
 

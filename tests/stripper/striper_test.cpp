@@ -302,12 +302,13 @@ TEST_F(StripperCore, FailedRunsKeepEarlierOutputs)
     }
 }
 
-TEST_F(StripperCore, ReadErrorNamesTheFile)
+// A folder could be opened but not read: it is refused at the open.
+TEST_F(StripperCore, FolderAsInputIsRefusedByName)
 {
     ASSERT_EQ(mkdir((dir / "folder.sind").c_str(), 0755), 0);
     std::string err;
-    EXPECT_EQ(StripperRun({dir / "folder.sind", dir / "out.ind", "", ""}, &err), STRIPPER_FAILED);
-    EXPECT_EQ(err, "cannot read " + (dir / "folder.sind") + ": Is a directory");
+    EXPECT_EQ(StripperRun({dir / "folder.sind", dir / "out.ind", "", ""}, &err), STRIPPER_CANNOT_OPEN);
+    EXPECT_EQ(err, "cannot open " + (dir / "folder.sind") + ": a folder, not a regular file");
     EXPECT_FALSE(Exists(dir / "out.ind"));
 }
 
