@@ -438,7 +438,8 @@ bool ReadDictdFiles(const std::string &path, DictdInput *in, std::string *err)
     in->indexPath = DictdIndexPath(path);
     const std::string base = in->indexPath.substr(0, in->indexPath.size() - 6);
     in->dictPath = base + ".dict";
-    if (!IsRegularFile(in->dictPath))
+    struct stat st;
+    if (stat(in->dictPath.c_str(), &st) != 0)
         in->dictPath = base + ".dict.dz";
 
     /* zlib reads plain files as they are, so one path serves both; the

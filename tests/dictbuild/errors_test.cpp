@@ -172,6 +172,8 @@ TEST(Usage, HelpVersionAndOperands)
         {{"in", "table"}, "dictbuild: missing operand after 'table'\n"},
         {{"in", "table", "base", "more"}, "dictbuild: extra operand 'more'\n"},
         {{"--sind=yes", "in", "table", "base"}, "dictbuild: option '--sind' doesn't allow an argument\n"},
+        {{"--write-table=base.txt", "in", "table", "base"},
+         "dictbuild: --write-table=base.txt would overwrite base.txt\n"},
     };
     for (const auto &c : cases) {
         r = Main(c.args);
@@ -205,7 +207,9 @@ TEST(Charsets, LanguageTableIsConvertedIntoTheOutputSet)
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     r = Main({dir / "in.tab", dir / "fifo", dir / "none"});
     EXPECT_EQ(r.status, DICTBUILD_FAILED);
-    EXPECT_NE(r.err.find("fifo is no regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot open collation table " + (dir / "fifo") + ": a pipe, not a regular file"),
+              std::string::npos)
+        << r.err;
 
     r = Main({"-l", "xx", dir / "in.tab", dir / "none"});
     EXPECT_EQ(r.status, DICTBUILD_FAILED);
