@@ -24,10 +24,12 @@ const char kStripperUsage[] =
 
 const char kStripperNotes[] =
     "\n"
-    "The outputs are written to hidden temporary files beside them and renamed\n"
-    "into place only when complete; a run onto outputs in a folder where\n"
-    "another run is writing waits for it. SIGINT, SIGTERM and SIGHUP remove the\n"
-    "temporary files; SIGKILL cannot be caught and leaves them (.NAME.XXXXXX).\n"
+    "The inputs must be regular files. The outputs are written to hidden\n"
+    "temporary files beside them and renamed into place only when complete; a\n"
+    "run onto outputs in a folder where another run is writing waits for it.\n"
+    "SIGINT, SIGTERM and SIGHUP remove the temporary files; SIGKILL cannot be\n"
+    "caught and leaves them (.NAME.XXXXXX).\n"
+    "\n"
     "Exit status: 0 on success, 1 for wrong arguments, 2 when a file cannot be\n"
     "opened or written, 3 on a read or write error, bad input or no memory.\n";
 

@@ -158,6 +158,7 @@ TEST(Usage, HelpVersionAndOperands)
     CliRun r = Main({"--help"});
     EXPECT_EQ(r.status, DICTBUILD_OK);
     EXPECT_EQ(r.out.rfind("Usage: dictbuild [OPTION]... INPUT TABLE BASE\n", 0), 0u);
+    EXPECT_NE(r.out.find("SIGKILL cannot be caught\nand leaves them"), std::string::npos) << r.out;
     EXPECT_TRUE(r.err.empty());
     r = Main({"--version"});
     EXPECT_EQ(r.status, DICTBUILD_OK);

@@ -88,6 +88,20 @@ TEST_F(StripperCli, WrongArgumentCountPrintsUsage)
     }
 }
 
+// --help alone: the usage text and what to know about the outputs, on
+// standard output.
+TEST_F(StripperCli, HelpTellsWhatSignalsLeave)
+{
+    Result r = RunStripper({"--help"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind(kUsage, 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("SIGINT, SIGTERM and SIGHUP remove the temporary files; SIGKILL cannot be\ncaught"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
 // One line names the file and the reason; the usage text follows.
 TEST_F(StripperCli, UnopenableFilesPrintUsageAndCreateNothing)
 {
