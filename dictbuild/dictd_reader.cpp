@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -32,11 +33,16 @@ template <class Job>
 void RunSideBySide(size_t count, const Job &job)
 {
     std::vector<std::thread> pool;
+    // Reserved first: a vector that failed to grow with threads running
+    // would end the program as it unwound.
+    pool.reserve(count);
     try {
         for (size_t i = 1; i < count; i++)
             pool.emplace_back(job, i);
     } catch (const std::system_error &) {
         // No more threads: the rest run here.
+    } catch (const std::bad_alloc &) {
+        // No memory for another thread: the same.
     }
     job(0);
     for (size_t i = pool.size() + 1; i < count; i++)

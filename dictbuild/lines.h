@@ -97,7 +97,7 @@ inline bool ForEachLine(const std::string &path, const char *what, Each each, st
         line.assign(start, len);
         go = each(static_cast<const std::string &>(line), lineNo);
     }
-    int e = errno;
+    int e = errno != 0 ? errno : EIO;
     std::free(buf);
     /* getline out of memory sets errno, not the stream's error: a line that
     ** could not be read is an error, never the end of the input. */

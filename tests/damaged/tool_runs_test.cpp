@@ -194,12 +194,14 @@ TEST(ToolRuns, SignalsRemoveTheTemporaryFiles)
         }
 }
 
+#ifndef QUILLO_ASAN
 // A file as large as it likes, holding nothing on disk.
 void WriteSparse(const std::string &path, const std::string &head, off_t size)
 {
     WriteFile(path, head);
     ASSERT_EQ(truncate(path.c_str(), size), 0);
 }
+#endif
 
 // A source index or dictionary line longer than the memory there is: one
 // line naming what ran out, no temporary file, no "terminate called".
