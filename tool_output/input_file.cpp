@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "RegularFile.h"
 #include "tool_errors.h"
 
 namespace {
@@ -28,29 +29,15 @@ const char *KindOf(mode_t mode)
 
 int OpenRegularInputFd(const std::string &path, const std::string &label, std::string *err)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    mode_t type;
+    const int fd = OpenRegularFd(path, &type);
+    if (fd >= 0)
+        return fd;
+    if (type != 0)
+        Fail(err, "cannot open " + label + ": " + KindOf(type) + ", not a regular file");
+    else
         FailErrno(err, "cannot open", label, errno);
-        return -1;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        FailErrno(err, "cannot open", label, errno);
-        close(fd);
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        Fail(err, "cannot open " + label + ": " + KindOf(st.st_mode) + ", not a regular file");
-        close(fd);
-        return -1;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        FailErrno(err, "cannot open", label, errno);
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return -1;
 }
 
 FILE *OpenRegularInput(const std::string &path, const std::string &label, const char *mode, std::string *err)
