@@ -1,5 +1,6 @@
 #include "DictionaryModel.h"
 
+#include "MarkPass.h"
 #include "TextReader.h"
 
 #include <wx/fontmap.h>
@@ -77,6 +78,7 @@ DictionaryModel::DictionaryModel()
 
 DictionaryModel::~DictionaryModel()
 {
+    StopPass();  // it reads the index and the collation table
     ihmem_close(&index);
     ihash_close(&collation);
 }
@@ -113,12 +115,14 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
     ihash_load(&freshCollation, fp);
     std::fclose(fp);
 
+    StopPass();
     ihmem_close(&index);
     index = freshIndex;
     ihash_close(&collation);
     collation = freshCollation;
 
     textPath = d.basePath + ".txt";
+    textFile.Reset(textPath);
     conv = std::move(newConv);
     marks.Clear();
     nextValid = false;
@@ -127,7 +131,50 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
         *oldRows = rowCount;
     rowCount = CountRows();
     cacheRow.fill(kEmptySlot);
+    pass = std::make_unique<MarkPass>(textPath, &index, &collation, rowCount);
     return true;
+}
+
+void DictionaryModel::StopPass()
+{
+    if (pass)
+        pass->Stop();
+    pass.reset();
+}
+
+void DictionaryModel::TakePassMarks()
+{
+    if (!pass || !pass->Finished())
+        return;
+    std::unique_ptr<LineMarks> taken = pass->Take();
+    pass.reset();
+    // Taken from the file as it was when the pass read it: OpenText checks
+    // them against the file open now, as it does the marks of every read.
+    if (taken)
+        marks = std::move(*taken);
+}
+
+bool DictionaryModel::MarksPassRunning() const
+{
+    return pass && !pass->Finished();
+}
+
+void DictionaryModel::WaitForMarksPass()
+{
+    if (pass)
+        pass->Wait();
+    TakePassMarks();
+}
+
+int DictionaryModel::OpenText()
+{
+    const int fd = textFile.Current();
+    if (fd < 0)
+        return -1;
+    TakePassMarks();
+    if (!marks.SameFile(textFile.Id()))
+        nextValid = false;
+    return fd;
 }
 
 int32_t DictionaryModel::CountRows() const
@@ -148,19 +195,17 @@ const std::string &DictionaryModel::RowText(int32_t row)
         if (cacheRow[k] == r)
             return cacheText[k];
 
-    TextReader f(textPath);
+    TextReader f(OpenText());
     if (!f.Ok())
         return noText;
-    if (!marks.SameFile(f.fd))
-        nextValid = false;
-    std::string text;
-    if (!ReadRow(f, r, text))
+    std::string line;
+    if (!ReadRow(f, r, line))
         return noText;
-    TrimRight(text);
-    RecodeText(text, false);
+    TrimRight(line);
+    RecodeText(line, false);
     std::rotate(cacheText.begin(), cacheText.begin() + 1, cacheText.end());
     std::rotate(cacheRow.begin(), cacheRow.begin() + 1, cacheRow.end());
-    cacheText[kCacheSlots - 1] = std::move(text);
+    cacheText[kCacheSlots - 1] = std::move(line);
     cacheRow[kCacheSlots - 1] = r;
     return cacheText[kCacheSlots - 1];
 }
@@ -338,11 +383,9 @@ int32_t DictionaryModel::FindRow(wxString word)
     const ihash_key wordKey = WordKey(word);
     const uint32_t e = ihmem_find_hash(&index, ihash_hash2ulong(&wordKey));
     const uint32_t line = ihmem_getline(&index, e);
-    TextReader f(textPath);
+    TextReader f(OpenText());
     if (!f.Ok())
         return int32_t(line);
-    if (!marks.SameFile(f.fd))
-        nextValid = false;
 
     // Start from the last mark that sorts before the word: reading forward
     // from the entry would have passed it and every line before it.

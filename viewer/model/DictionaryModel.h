@@ -15,6 +15,7 @@
 
 #include "DictionaryDescriptor.h"
 #include "LineMarks.h"
+#include "TextReader.h"
 #include "ihash.h"
 #include "ihmem.h"
 
@@ -26,7 +27,7 @@
 #include <memory>
 #include <string>
 
-class TextReader;
+class MarkPass;
 class wxCSConv;
 
 // A converter for a dictionary's charset: null for ISO-8859-1 (and ASCII),
@@ -65,6 +66,11 @@ public:
     // The first row whose headword sorts at or after word.
     int32_t FindRow(wxString word);
 
+    // Whether the pass started by the last load still gathers line marks.
+    bool MarksPassRunning() const;
+    // Waits for that pass and takes its marks; the next reads use them.
+    void WaitForMarksPass();
+
     // Applies the recode pairs in order: file to display when toFile is false,
     // display to file when true. Pairs chain, so the directions are not
     // inverses.
@@ -83,6 +89,13 @@ public:
     int32_t rowCount = 0;                                // rows of the loaded dictionary
 
 private:
+    // The text file, open, with the marks taken over from a finished pass
+    // and checked against it; -1 when it cannot be opened.
+    int OpenText();
+    // Takes the marks of a finished pass.
+    void TakePassMarks();
+    void StopPass();
+
     // Reads row r, untrimmed, through f; false when it cannot be read.
     bool ReadRow(TextReader &f, uint32_t r, std::string &text);
     // The sort key of a typed word.
@@ -100,6 +113,8 @@ private:
     std::unique_ptr<wxCSConv> conv;  // the dictionary's charset; null means ISO-8859-1
     std::string noText;              // what RowText returns when the file cannot be read
 
+    KeptText textFile;              // the text file, open while it stays the same
+    std::unique_ptr<MarkPass> pass;  // gathers the marks of the large groups after a load
     LineMarks marks;  // where lines start inside the large groups read so far
     // After a row is read: the entry it was read from and where the next
     // line starts, so that reading down a screen reads one line a row.

@@ -1,8 +1,7 @@
 #include "LineMarks.h"
 
 #include <algorithm>
-
-#include <sys/stat.h>
+#include <utility>
 
 uint64_t LineMarks::Group::MarksUpTo(uint64_t offset) const
 {
@@ -22,22 +21,20 @@ void LineMarks::Clear()
     file = FileId();
 }
 
-bool LineMarks::SameFile(int fd)
+bool LineMarks::SameFile(const FileId &id)
 {
-    struct stat st;
-    FileId id;
-    if (fstat(fd, &st) == 0) {
-        id.dev = uint64_t(st.st_dev);
-        id.ino = uint64_t(st.st_ino);
-        id.size = uint64_t(st.st_size);
-        id.mtimeSec = int64_t(st.st_mtim.tv_sec);
-        id.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
-    }
     if (id == file)
         return true;
     groups.clear();
     file = id;
     return false;
+}
+
+void LineMarks::Put(uint32_t entry, std::vector<uint32_t> at, uint32_t sorted)
+{
+    Group &g = groups[entry];
+    g.at = std::move(at);
+    g.sorted = sorted;
 }
 
 const LineMarks::Group *LineMarks::Find(uint32_t entry) const

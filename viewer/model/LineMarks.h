@@ -13,10 +13,15 @@
 // lines: only the mark after the last one known is taken, so a group's marks
 // run from its start without a gap. A first visit costs no more than reading
 // forward, and the marks take about a sixteenth of a byte per line read.
+// After a load, a pass in the background (MarkPass) gathers those of every
+// large group at once, the same way, into marks of its own that the model
+// then takes over.
 // They hold for one text file: the model clears them on every load, and each
 // read checks the file it opened against the one they were taken from.
 #ifndef QUILLO_LINE_MARKS_H
 #define QUILLO_LINE_MARKS_H
+
+#include "TextReader.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -48,25 +53,22 @@ public:
     // dictionary is loaded.
     void Clear();
 
-    // Keeps the marks when fd is open on the text file they were taken from
-    // (same device, inode, size and modification time); otherwise drops them
-    // and takes fd's file as theirs. False when they were dropped.
-    bool SameFile(int fd);
+    // Keeps the marks when id is the text file they were taken from;
+    // otherwise drops them and takes id's file as theirs. False when they
+    // were dropped.
+    bool SameFile(const FileId &id);
 
     // The marks of the group of index entry `entry`; null when it has none.
     const Group *Find(uint32_t entry) const;
+    // How many groups have marks or a run.
+    size_t GroupCount() const { return groups.size(); }
+
+    // For a pass that gathers whole groups: the file read, and one group's
+    // marks (at[k - 1] the start of its line k * kSpacing) and run.
+    void SetFile(const FileId &id) { file = id; }
+    void Put(uint32_t entry, std::vector<uint32_t> at, uint32_t sorted);
 
 private:
-    struct FileId {
-        uint64_t dev = 0, ino = 0, size = 0;
-        int64_t mtimeSec = -1, mtimeNsec = 0;
-        bool operator==(const FileId &o) const
-        {
-            return dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec &&
-                   mtimeNsec == o.mtimeNsec;
-        }
-    };
-
     std::unordered_map<uint32_t, Group> groups;  // by index entry
     FileId file;                                 // the text file the marks were taken from
 };

@@ -6,18 +6,69 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-TextReader::TextReader(const std::string &path) : fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+namespace {
 
-TextReader::~TextReader()
+FileId IdOf(const struct stat &st)
+{
+    FileId id;
+    id.dev = uint64_t(st.st_dev);
+    id.ino = uint64_t(st.st_ino);
+    id.size = uint64_t(st.st_size);
+    id.mtimeSec = int64_t(st.st_mtim.tv_sec);
+    id.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
+    return id;
+}
+
+} // namespace
+
+FileId FileId::Of(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 ? IdOf(st) : FileId();
+}
+
+void KeptText::Reset(const std::string &newPath)
+{
+    Close();
+    path = newPath;
+}
+
+void KeptText::Close()
 {
     if (fd >= 0)
         close(fd);
+    fd = -1;
+    id = FileId();
 }
+
+int KeptText::Current()
+{
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) {
+        Close();
+        return -1;
+    }
+    if (fd >= 0 && IdOf(st) == id)
+        return fd;
+    Close();
+    // Not blocking: a pipe named like the text must not wait for a writer.
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0)
+        id = FileId::Of(fd);
+    return fd;
+}
+
+TextReader::TextReader(int file, size_t longestRead) : fd(file), longest(std::max(longestRead, kFirstRead)) {}
 
 void TextReader::Seek(uint64_t pos)
 {
+    if (pos >= bufPos && pos - bufPos <= end) {
+        begin = size_t(pos - bufPos);
+        return;
+    }
     bufPos = pos;
     begin = end = 0;
     want = kFirstRead;
@@ -72,6 +123,6 @@ bool TextReader::Fill()
     if (got <= 0)
         return false;
     end = size_t(got);
-    want = std::min(want * 2, kLongestRead);
+    want = std::min(want * 2, longest);
     return true;
 }
