@@ -131,6 +131,7 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
         *oldRows = rowCount;
     rowCount = CountRows();
     cacheRow.fill(kEmptySlot);
+    textFile.Current();  // opened here rather than by the first row shown
     pass = std::make_unique<MarkPass>(textPath, &index, &collation, rowCount);
     return true;
 }
@@ -360,20 +361,30 @@ ihash_key DictionaryModel::WordKey(const wxString &word) const
 uint64_t DictionaryModel::MarksBefore(TextReader &f, const LineMarks::Group &group,
                                       const ihash_key &wordKey, uint64_t lastOffset) const
 {
+    // A mark whose line's first eight codes are known and differ from the
+    // word's sorts as they do; only the others are read.
+    uint64_t wordLead = 0, lineLead = 0;
+    const bool haveLead = LineMarks::PackLead(wordKey.code, &wordLead);
     std::string text;
     ihash_key lineKey;
     uint64_t lo = 0, hi = group.SortedMarksUpTo(lastOffset);
     while (lo < hi) {
         uint64_t mid = (lo + hi + 1) / 2;
-        f.Seek(group.Mark(mid));
-        if (f.ReadLine(text, kKeyLineMax)) {
-            ihash_fast_gethash(&collation, &fastUnits, &lineKey, text.c_str());
-            if (hashcmp(&wordKey, &lineKey) > 0) {
-                lo = mid;
-                continue;
+        bool before;
+        if (haveLead && group.Lead(mid, &lineLead) && lineLead != wordLead) {
+            before = lineLead < wordLead;
+        } else {
+            f.Seek(group.Mark(mid));
+            before = false;
+            if (f.ReadLine(text, kKeyLineMax)) {
+                ihash_fast_gethash(&collation, &fastUnits, &lineKey, text.c_str());
+                before = hashcmp(&wordKey, &lineKey) > 0;
             }
         }
-        hi = mid - 1;
+        if (before)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
     return lo;
 }

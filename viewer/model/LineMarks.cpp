@@ -30,11 +30,36 @@ bool LineMarks::SameFile(const FileId &id)
     return false;
 }
 
-void LineMarks::Put(uint32_t entry, std::vector<uint32_t> at, uint32_t sorted)
+bool LineMarks::PackLead(const int32_t *codes, uint64_t *packed)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < 8; i++) {
+        if (codes[i] < 0 || codes[i] > 255)
+            return false;
+        v = (v << 8) | uint64_t(codes[i]);
+    }
+    *packed = v;
+    return true;
+}
+
+void LineMarks::Put(uint32_t entry, std::vector<uint32_t> at, uint32_t sorted, std::vector<uint64_t> lead)
 {
     Group &g = groups[entry];
     g.at = std::move(at);
+    lead.resize(std::min(lead.size(), g.at.size()));
+    g.lead = std::move(lead);
     g.sorted = sorted;
+}
+
+void LineMarks::Absorb(LineMarks &&other)
+{
+    if (groups.empty()) {
+        groups.swap(other.groups);
+        return;
+    }
+    for (auto &g : other.groups)
+        groups[g.first] = std::move(g.second);
+    other.groups.clear();
 }
 
 const LineMarks::Group *LineMarks::Find(uint32_t entry) const

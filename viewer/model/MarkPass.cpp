@@ -3,6 +3,7 @@
 #include "TextReader.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,10 +14,13 @@ namespace {
 
 // Bytes of a line kept for its key, as the model keeps them.
 constexpr size_t kKeyLineMax = 999;
-// One read of the pass: large enough to read the text at the speed of a copy.
-constexpr size_t kPassRead = size_t(1) << 20;
+// Each read of the pass: large enough to read the text at the speed of a
+// copy, and to pass the small groups between two large ones without a read.
+constexpr size_t kPassRead = size_t(1) << 17;
 // Lines read between two looks at the cancel flag.
 constexpr uint64_t kLinesBetweenChecks = 4096;
+// Threads reading the text at most.
+constexpr unsigned kMostParts = 6;
 
 } // namespace
 
@@ -25,7 +29,11 @@ MarkPass::MarkPass(const std::string &textPath, const ihmem_index *idx, const ih
     : path(textPath), index(idx), collation(table), rowCount(rows)
 {
     ihash_fast_init(collation, &fastUnits);
-    worker = std::thread(&MarkPass::Run, this);
+    try {
+        worker = std::thread(&MarkPass::Run, this);
+    } catch (const std::system_error &) {
+        finished.store(true, std::memory_order_release);  // no thread to be had: no marks
+    }
 }
 
 void MarkPass::Stop()
@@ -58,25 +66,29 @@ uint64_t MarkPass::GroupLines(uint32_t e) const
     return next > first && next != UINT32_MAX ? next - first : 0;
 }
 
+uint64_t MarkPass::GroupBytes(uint32_t e, uint64_t bytes) const
+{
+    if (GroupLines(e) <= LineMarks::kSpacing)
+        return 0;
+    const uint64_t start = index->entries[e].fpos;
+    const uint64_t end = e < index->last ? uint64_t(index->entries[e + 1].fpos) : bytes;
+    return end > start ? end - start : 1;
+}
+
 void MarkPass::Run()
 {
     std::unique_ptr<LineMarks> out;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
-        const FileId before = FileId::Of(fd);
-        out = std::make_unique<LineMarks>();
-        out->SetFile(before);
-        TextReader f(fd, kPassRead);
-        bool whole = index->entries != nullptr;
-        for (uint32_t e = 0; whole && e <= index->last; e++) {
-            const uint64_t lines = GroupLines(e);
-            if (lines > LineMarks::kSpacing)
-                whole = MarkGroup(f, e, lines, *out);
-            if (e == UINT32_MAX)
-                break;
+        try {
+            const FileId before = FileId::Of(fd);
+            out = std::make_unique<LineMarks>();
+            out->SetFile(before);
+            if (!MarkParts(fd, before.size, *out) || FileId::Of(fd) != before)
+                out.reset();
+        } catch (const std::exception &) {
+            out.reset();  // out of memory or threads: the reads gather marks as before
         }
-        if (!whole || f.Error() || FileId::Of(fd) != before)
-            out.reset();
         close(fd);
     }
     {
@@ -86,13 +98,81 @@ void MarkPass::Run()
     finished.store(true, std::memory_order_release);
 }
 
+bool MarkPass::MarkParts(int fd, uint64_t bytes, LineMarks &out)
+{
+    if (index->entries == nullptr)
+        return true;
+    // Parts of about equal bytes of large groups, each read by a thread of
+    // its own through the one descriptor (pread keeps no shared position):
+    // the pass takes about the time of one copy of the text, on cores the
+    // window leaves idle.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned parts = std::clamp(cores - std::min(cores, 2u), 1u, kMostParts);
+    uint64_t total = 0;
+    for (uint64_t e = 0; e <= index->last; e++)
+        total += GroupBytes(uint32_t(e), bytes);
+    std::vector<uint64_t> firstEntry{0};
+    uint64_t sum = 0;
+    for (uint64_t e = 0; e <= index->last && firstEntry.size() < parts; e++) {
+        if (sum * parts >= total * firstEntry.size() && e > firstEntry.back())
+            firstEntry.push_back(e);
+        sum += GroupBytes(uint32_t(e), bytes);
+    }
+    firstEntry.push_back(uint64_t(index->last) + 1);  // one past the last entry
+    const size_t n = firstEntry.size() - 1;
+    std::vector<LineMarks> partMarks(n);
+    std::vector<char> whole(n, 0);
+    auto markPart = [&](size_t k) {
+        try {
+            whole[k] = MarkEntries(fd, firstEntry[k], firstEntry[k + 1], partMarks[k]);
+        } catch (const std::exception &) {
+            whole[k] = 0;
+        }
+    };
+    std::vector<std::thread> helpers;
+    std::vector<size_t> here{0};  // parts read by this thread
+    for (size_t k = 1; k < n; k++) {
+        try {
+            helpers.emplace_back(markPart, k);
+        } catch (const std::system_error &) {
+            here.push_back(k);
+        }
+    }
+    for (size_t k : here)
+        markPart(k);
+    for (std::thread &t : helpers)
+        t.join();
+    for (size_t k = 0; k < n; k++) {
+        if (!whole[k])
+            return false;
+        out.Absorb(std::move(partMarks[k]));
+    }
+    return true;
+}
+
+bool MarkPass::MarkEntries(int fd, uint64_t from, uint64_t to, LineMarks &out)
+{
+    TextReader f(fd, kPassRead, kPassRead);
+    for (uint64_t e = from; e < to; e++) {
+        const uint64_t lines = GroupLines(uint32_t(e));
+        if (lines > LineMarks::kSpacing && !MarkGroup(f, uint32_t(e), lines, out))
+            return false;
+    }
+    return !f.Error();
+}
+
 bool MarkPass::MarkGroup(TextReader &f, uint32_t e, uint64_t lines, LineMarks &out)
 {
     // Line 0 starts the run of ascending lines, each next line not below the
-    // one before grows it; keys are made only while the run lasts.
+    // one before grows it; lines are compared only while the run lasts.
+    // They are compared where they were read when they lie whole there, as
+    // ReadLine would have kept them otherwise.
     std::vector<uint32_t> at;
-    std::string text;
-    ihash_key previous, key;
+    std::vector<uint64_t> lead;  // while every mark's line has its codes packed
+    bool leadWhole = true;
+    std::string text, kept;
+    const char *previous = nullptr;  // the line before: in the reader's bytes, or kept
+    size_t previousLength = 0;       // its bytes before the line feed, when in the reader's
     uint64_t sorted = 0, pos = index->entries[e].fpos;
     bool inRun = true;
     f.Seek(pos);
@@ -100,27 +180,47 @@ bool MarkPass::MarkGroup(TextReader &f, uint32_t e, uint64_t lines, LineMarks &o
         if (n % kLinesBetweenChecks == 0 && cancel.load(std::memory_order_relaxed))
             return false;
         uint64_t used = 0;
-        if (!f.ReadLine(text, inRun ? kKeyLineMax : 0, &used))
-            break;
+        const char *line = f.BufferedLine(&used);
+        if (line == nullptr) {
+            // The next read may overwrite the line before: keep it first.
+            if (inRun && previous != nullptr && previous != kept.c_str()) {
+                kept.assign(previous, std::min(previousLength, kKeyLineMax));
+                previous = kept.c_str();
+            }
+            if (!f.ReadLine(text, inRun ? kKeyLineMax : 0, &used))
+                break;
+            line = text.c_str();
+        }
         if (n > 0 && n % LineMarks::kSpacing == 0) {
             if (pos > UINT32_MAX)
                 break;
             at.push_back(uint32_t(pos));
+            if (leadWhole) {
+                ihash_key key;
+                uint64_t packed = 0;
+                ihash_fast_gethash(collation, &fastUnits, &key, line);
+                leadWhole = LineMarks::PackLead(key.code, &packed);
+                if (leadWhole)
+                    lead.push_back(packed);
+            }
         }
         if (inRun) {
-            ihash_fast_gethash(collation, &fastUnits, &key, text.c_str());
-            if (n == 0 || hashcmp(&previous, &key) <= 0) {
+            if (n == 0 || ihash_fast_keycmp(collation, &fastUnits, previous, line) <= 0)
                 sorted++;
-                previous = key;
-            } else {
+            else
                 inRun = false;
+            if (line == text.c_str()) {
+                kept.swap(text);
+                line = kept.c_str();
             }
+            previous = line;
+            previousLength = size_t(used - 1);
         }
         pos += used;
     }
     if (f.Error())
         return false;
     if (!at.empty() || sorted > 0)
-        out.Put(e, std::move(at), uint32_t(std::min<uint64_t>(sorted, UINT32_MAX)));
+        out.Put(e, std::move(at), uint32_t(std::min<uint64_t>(sorted, UINT32_MAX)), std::move(lead));
     return true;
 }

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class TextReader;
 
@@ -48,10 +49,17 @@ public:
 
 private:
     void Run();
+    // Gathers the marks of every large group into out, through fd, whose
+    // file is bytes long; false when stopped or on an error.
+    bool MarkParts(int fd, uint64_t bytes, LineMarks &out);
+    // The same for the groups of entries from to to - 1.
+    bool MarkEntries(int fd, uint64_t from, uint64_t to, LineMarks &out);
     // Gathers group e's marks and run; false when stopped or on an error.
     bool MarkGroup(TextReader &f, uint32_t e, uint64_t lines, LineMarks &out);
     // Lines of group e, from its entry's line to the next entry's.
     uint64_t GroupLines(uint32_t e) const;
+    // Bytes of group e when it is a large one (of a text bytes long), else 0.
+    uint64_t GroupBytes(uint32_t e, uint64_t bytes) const;
 
     const std::string path;
     const ihmem_index *const index;

@@ -61,7 +61,10 @@ int KeptText::Current()
     return fd;
 }
 
-TextReader::TextReader(int file, size_t longestRead) : fd(file), longest(std::max(longestRead, kFirstRead)) {}
+TextReader::TextReader(int file, size_t firstRead, size_t longestRead)
+    : fd(file), first(std::max<size_t>(firstRead, 1)), longest(std::max(longestRead, first)), want(first)
+{
+}
 
 void TextReader::Seek(uint64_t pos)
 {
@@ -71,7 +74,7 @@ void TextReader::Seek(uint64_t pos)
     }
     bufPos = pos;
     begin = end = 0;
-    want = kFirstRead;
+    want = first;
 }
 
 bool TextReader::ReadLine(std::string &out, size_t keep, uint64_t *consumed)
@@ -106,6 +109,18 @@ bool TextReader::ReadLine(std::string &out, size_t keep, uint64_t *consumed)
     if (consumed)
         *consumed = length + (newline ? 1 : 0);
     return true;
+}
+
+const char *TextReader::BufferedLine(uint64_t *consumed)
+{
+    const char *p = buf.data() + begin;
+    const size_t avail = end - begin;
+    const char *nl = avail > 0 ? static_cast<const char *>(std::memchr(p, '\n', avail)) : nullptr;
+    if (nl == nullptr || (nl > p && nl[-1] == '\r'))
+        return nullptr;
+    *consumed = uint64_t(nl - p) + 1;
+    begin += size_t(nl - p) + 1;
+    return p;
 }
 
 bool TextReader::Fill()

@@ -57,11 +57,12 @@ private:
 
 class TextReader {
 public:
+    static constexpr size_t kFirstRead = 4096;
     static constexpr size_t kLongestRead = 65536;
 
-    // Reads through fd, which stays the caller's; reads grow up to
-    // longestRead bytes.
-    explicit TextReader(int fd, size_t longestRead = kLongestRead);
+    // Reads through fd, which stays the caller's; reads start at firstRead
+    // bytes after each seek and grow up to longestRead bytes.
+    explicit TextReader(int fd, size_t firstRead = kFirstRead, size_t longestRead = kLongestRead);
     TextReader(const TextReader &) = delete;
     TextReader &operator=(const TextReader &) = delete;
 
@@ -80,17 +81,21 @@ public:
     // line feed included.
     bool ReadLine(std::string &out, size_t keep, uint64_t *consumed = nullptr);
 
+    // The next line when it lies whole in the bytes already read and has no
+    // carriage return before its line feed: where it starts, ended by its
+    // line feed, valid until the next read; *consumed gets its bytes, line
+    // feed included. Null otherwise, reading nothing: ReadLine reads it then.
+    const char *BufferedLine(uint64_t *consumed);
+
     const int fd;  // -1 when the file could not be opened
 
 private:
     // Reads on after the bytes consumed; false at the end or on an error.
     bool Fill();
 
-    static constexpr size_t kFirstRead = 4096;
-
     std::vector<char> buf;
-    size_t want = kFirstRead, begin = 0, end = 0;
-    const size_t longest;
+    const size_t first, longest;
+    size_t want, begin = 0, end = 0;
     uint64_t bufPos = 0;  // file position of buf[0]
     bool failed = false;
 };
