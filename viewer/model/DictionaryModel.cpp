@@ -132,7 +132,8 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
     rowCount = CountRows();
     cacheRow.fill(kEmptySlot);
     textFile.Current();  // opened here rather than by the first row shown
-    pass = std::make_unique<MarkPass>(textPath, &index, &collation, rowCount);
+    if (marksPassOnLoad)
+        pass = std::make_unique<MarkPass>(textPath, &index, &collation, rowCount);
     return true;
 }
 

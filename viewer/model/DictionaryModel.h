@@ -87,6 +87,7 @@ public:
     std::array<std::string, kCacheSlots> cacheText;      // trimmed, recoded lines
     std::array<uint32_t, kCacheSlots> cacheRow;          // row of each slot; kEmptySlot when free
     int32_t rowCount = 0;                                // rows of the loaded dictionary
+    bool marksPassOnLoad = true;  // whether a load starts the pass that gathers line marks
 
 private:
     // The text file, open, with the marks taken over from a finished pass
