@@ -347,12 +347,19 @@ int main(int argc, char **argv)
         Check(r == worstRow, "worst lookup before the pass", s.worst);
         fresh.WaitForMarksPass();
     }
+    std::vector<double> firstLookups;
     for (int i = 0; i < 7; i++) {
         DictionaryModel fresh;
         Load(fresh, s);
         fresh.WaitForMarksPass();
+        // The first lookup after a load is timed apart, as the first row is.
+        const size_t w = size_t(i) * 97 % wxWords.size();
         auto t0 = Clock::now();
-        int32_t r = fresh.FindRow(worst);
+        int32_t r = fresh.FindRow(wxWords[w]);
+        firstLookups.push_back(Micros(t0, Clock::now()));
+        Check(r == expect[w], "lookup", s.words[w]);
+        t0 = Clock::now();
+        r = fresh.FindRow(worst);
         firstVisit.push_back(Micros(t0, Clock::now()));
         Check(r == worstRow, "worst lookup, first visit", s.worst);
     }
@@ -374,8 +381,9 @@ int main(int argc, char **argv)
     }
     const double worstFirst = Median(firstVisit);
     std::printf("INFO worst lookup (row %d): forward scan %.1f us, first visit before the pass %.1f us, "
-                "after it %.1f us (%.1f x the median first-pass lookup)\n",
-                worstRow, Median(refWorst), Median(beforePass), worstFirst, worstFirst / Median(cold));
+                "after it %.1f us (%.1f x the median first-pass lookup); the first lookup after a load %.1f us\n",
+                worstRow, Median(refWorst), Median(beforePass), worstFirst, worstFirst / Median(cold),
+                Median(firstLookups));
     std::printf("INFO forward scan: median %.1f us, p99 %.1f us (%.1f x)\n", Median(refTimes),
                 Quantile(refTimes, 0.99), Quantile(refTimes, 0.99) / Median(refTimes));
     std::printf("INFO model, first pass: median %.1f us, p99 %.1f us (%.1f x), max %.1f us\n", Median(cold),

@@ -36,7 +36,17 @@ measure() {
   s=$(date +%s%N)
   "$@" >/dev/null 2>&1 &
   pid=$!
-  until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do sleep 0.005; done
+  # A program that ends (or never shows its window within a minute) gives
+  # no sample rather than a wait without end.
+  until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
+    if ! kill -0 "$pid" 2>/dev/null || [ $(($(date +%s%N) - s)) -gt 60000000000 ]; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+      echo "INFO $title: no window, no sample" >&2
+      return 0
+    fi
+    sleep 0.005
+  done
   e=$(date +%s%N)
   sleep 1
   rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")

@@ -2,6 +2,12 @@
 // file and a cache of the lines read last. Needs no window, so the grid
 // table is a thin adapter over it and most of it is tested headless.
 //
+// The text file stays open while it stays the same file (KeptText). Each
+// load starts a pass in the background that gathers the line marks of the
+// large groups (MarkPass); until it ends, rows and lookups read as they
+// would without it, and the next one after it ends takes its marks over.
+// Every other operation runs on the caller's one thread.
+//
 // Bytes meet characters here: cells are decoded with the dictionary's
 // charset after the recode pairs, typed words encoded with it before them.
 //

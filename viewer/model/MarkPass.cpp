@@ -14,8 +14,8 @@ namespace {
 
 // Bytes of a line kept for its key, as the model keeps them.
 constexpr size_t kKeyLineMax = 999;
-// Each read of the pass: large enough to read the text at the speed of a
-// copy, and to pass the small groups between two large ones without a read.
+// Each read of the pass at most: large enough to read the text at the speed
+// of a copy.
 constexpr size_t kPassRead = size_t(1) << 17;
 // Lines read between two looks at the cancel flag.
 constexpr uint64_t kLinesBetweenChecks = 4096;
@@ -176,6 +176,10 @@ bool MarkPass::MarkGroup(TextReader &f, uint32_t e, uint64_t lines, LineMarks &o
     uint64_t sorted = 0, pos = index->entries[e].fpos;
     bool inRun = true;
     f.Seek(pos);
+    // The group's bytes alone, when the next entry tells where they end:
+    // most of the text lies in small groups, which the pass need not read.
+    const bool endKnown = e < index->last && index->entries[e + 1].fpos > pos;
+    f.ReadUpTo(endKnown ? index->entries[e + 1].fpos : UINT64_MAX);
     for (uint64_t n = 0; n < lines; n++) {
         if (n % kLinesBetweenChecks == 0 && cancel.load(std::memory_order_relaxed))
             return false;

@@ -129,9 +129,12 @@ bool TextReader::Fill()
     begin = end = 0;
     if (buf.size() < want)
         buf.resize(want);
+    size_t n = want;
+    if (limit > bufPos && limit - bufPos < n)
+        n = size_t(limit - bufPos);
     ssize_t got;
     do
-        got = pread(fd, buf.data(), want, off_t(bufPos));
+        got = pread(fd, buf.data(), n, off_t(bufPos));
     while (got < 0 && errno == EINTR);
     if (got < 0)
         failed = true;

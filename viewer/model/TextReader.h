@@ -81,6 +81,10 @@ public:
     // line feed included.
     bool ReadLine(std::string &out, size_t keep, uint64_t *consumed = nullptr);
 
+    // Reads end at stop while they start before it (a line that goes on
+    // past stop is still read whole): for reading a known stretch alone.
+    void ReadUpTo(uint64_t stop) { limit = stop; }
+
     // The next line when it lies whole in the bytes already read and has no
     // carriage return before its line feed: where it starts, ended by its
     // line feed, valid until the next read; *consumed gets its bytes, line
@@ -97,6 +101,7 @@ private:
     const size_t first, longest;
     size_t want, begin = 0, end = 0;
     uint64_t bufPos = 0;  // file position of buf[0]
+    uint64_t limit = UINT64_MAX;
     bool failed = false;
 };
 
