@@ -262,16 +262,15 @@ int main(int argc, char **argv)
     // load, against one sequential read of the text.
     std::vector<double> cats, passes;
     const std::string catCommand = "cat '" + ref.textPath + "' >/dev/null";
+    // Taken in turns, so that both meet the same load of a shared machine.
     for (int i = 0; i < 7; i++) {
         auto t0 = Clock::now();
         if (std::system(catCommand.c_str()) != 0)
             return 2;
         cats.push_back(Micros(t0, Clock::now()));
-    }
-    for (int i = 0; i < 7; i++) {
         DictionaryModel fresh;
         Load(fresh, s);
-        auto t0 = Clock::now();
+        t0 = Clock::now();
         fresh.WaitForMarksPass();
         passes.push_back(Micros(t0, Clock::now()));
     }

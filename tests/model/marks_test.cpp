@@ -144,23 +144,27 @@ void ExpectSameAsForwardScan(DictionaryModel &m, const DictionaryDescriptor &d,
 struct TextCase {
     const char *what;
     std::vector<std::string> lines;
+    std::string before;  // bytes put before the text after its index was made
 };
 
 std::vector<TextCase> TextCases()
 {
     std::vector<TextCase> cases;
-    cases.push_back({"sorted", GroupedLines()});
+    cases.push_back({"sorted", GroupedLines(), ""});
     std::vector<std::string> lines = GroupedLines();
     std::swap(lines[400], lines[900]);  // the run of ascending lines breaks at 397
-    cases.push_back({"a group out of order", lines});
+    cases.push_back({"a group out of order", lines, ""});
     lines = GroupedLines();
     for (std::string &l : lines)
         l += "\r";
-    cases.push_back({"carriage returns", lines});
+    cases.push_back({"carriage returns", lines, ""});
     lines = GroupedLines();
     for (size_t i = 3; i < 1003; i += 3)
         lines[i] = lines[i].substr(0, 7) + std::string(300, 'z') + lines[i].substr(7);
-    cases.push_back({"long headwords", lines});
+    cases.push_back({"long headwords", lines, ""});
+    // Every offset of the index then falls five bytes early, in the line
+    // before, and groups end inside lines.
+    cases.push_back({"a text its index does not fit", GroupedLines(), "aa\tx\n"});
     return cases;
 }
 
@@ -171,6 +175,8 @@ TEST(LineMarks, RowsAndLookupsMatchAForwardScanBeforeAndAfterThePass)
             SCOPED_TRACE(std::string(c.what) + (pass ? ", after the pass" : ", marks from reads only"));
             TempDir dir;
             DictionaryDescriptor d = MakeDictionary(dir, "d", AsciiTable(), c.lines);
+            if (!c.before.empty())
+                WriteFile(d.basePath + ".txt", c.before + ReadFile(d.basePath + ".txt"));
             DictionaryModel m;
             m.marksPassOnLoad = pass;
             ASSERT_TRUE(m.LoadDictionary(d));

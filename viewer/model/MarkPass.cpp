@@ -19,8 +19,9 @@ constexpr size_t kKeyLineMax = 999;
 constexpr size_t kPassRead = size_t(1) << 17;
 // Lines read between two looks at the cancel flag.
 constexpr uint64_t kLinesBetweenChecks = 4096;
-// Threads reading the text at most.
-constexpr unsigned kMostParts = 6;
+// Threads reading the text at most, and the parts each takes on average.
+constexpr unsigned kMostThreads = 6;
+constexpr unsigned kPartsPerThread = 8;
 
 } // namespace
 
@@ -102,44 +103,51 @@ bool MarkPass::MarkParts(int fd, uint64_t bytes, LineMarks &out)
 {
     if (index->entries == nullptr)
         return true;
-    // Parts of about equal bytes of large groups, each read by a thread of
-    // its own through the one descriptor (pread keeps no shared position):
-    // the pass takes about the time of one copy of the text, on cores the
-    // window leaves idle.
+    // Parts of about equal bytes of large groups, taken in turn by threads
+    // that read through the one descriptor (pread keeps no shared
+    // position): the pass takes about the time of one copy of the text, on
+    // cores the window leaves idle, and a thread the machine holds back
+    // leaves its next parts to the others.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned parts = std::clamp(cores - std::min(cores, 2u), 1u, kMostParts);
+    const unsigned threads = std::clamp(cores - std::min(cores, 2u), 1u, kMostThreads);
+    // The large groups, and where parts of about equal bytes of them start.
+    std::vector<uint32_t> large;
     uint64_t total = 0;
     for (uint64_t e = 0; e <= index->last; e++)
-        total += GroupBytes(uint32_t(e), bytes);
-    std::vector<uint64_t> firstEntry{0};
+        if (uint64_t b = GroupBytes(uint32_t(e), bytes)) {
+            large.push_back(uint32_t(e));
+            total += b;
+        }
+    const unsigned parts = threads * kPartsPerThread;
+    std::vector<size_t> starts{0};
     uint64_t sum = 0;
-    for (uint64_t e = 0; e <= index->last && firstEntry.size() < parts; e++) {
-        if (sum * parts >= total * firstEntry.size() && e > firstEntry.back())
-            firstEntry.push_back(e);
-        sum += GroupBytes(uint32_t(e), bytes);
+    for (size_t i = 0; i < large.size() && starts.size() < parts; i++) {
+        if (sum * parts >= total * starts.size() && i > starts.back())
+            starts.push_back(i);
+        sum += GroupBytes(large[i], bytes);
     }
-    firstEntry.push_back(uint64_t(index->last) + 1);  // one past the last entry
-    const size_t n = firstEntry.size() - 1;
+    starts.push_back(large.size());
+    const size_t n = starts.size() - 1;
     std::vector<LineMarks> partMarks(n);
     std::vector<char> whole(n, 0);
-    auto markPart = [&](size_t k) {
-        try {
-            whole[k] = MarkEntries(fd, firstEntry[k], firstEntry[k + 1], partMarks[k]);
-        } catch (const std::exception &) {
-            whole[k] = 0;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t k; (k = next.fetch_add(1)) < n;) {
+            try {
+                whole[k] = MarkGroups(fd, &large[starts[k]], &large[0] + starts[k + 1], partMarks[k]);
+            } catch (const std::exception &) {
+                whole[k] = 0;
+            }
         }
     };
     std::vector<std::thread> helpers;
-    std::vector<size_t> here{0};  // parts read by this thread
-    for (size_t k = 1; k < n; k++) {
-        try {
-            helpers.emplace_back(markPart, k);
-        } catch (const std::system_error &) {
-            here.push_back(k);
-        }
+    try {
+        for (unsigned t = 1; t < threads; t++)
+            helpers.emplace_back(work);
+    } catch (const std::system_error &) {
+        // Fewer threads: those there take every part.
     }
-    for (size_t k : here)
-        markPart(k);
+    work();
     for (std::thread &t : helpers)
         t.join();
     for (size_t k = 0; k < n; k++) {
@@ -150,14 +158,12 @@ bool MarkPass::MarkParts(int fd, uint64_t bytes, LineMarks &out)
     return true;
 }
 
-bool MarkPass::MarkEntries(int fd, uint64_t from, uint64_t to, LineMarks &out)
+bool MarkPass::MarkGroups(int fd, const uint32_t *first, const uint32_t *end, LineMarks &out)
 {
     TextReader f(fd, kPassRead, kPassRead);
-    for (uint64_t e = from; e < to; e++) {
-        const uint64_t lines = GroupLines(uint32_t(e));
-        if (lines > LineMarks::kSpacing && !MarkGroup(f, uint32_t(e), lines, out))
+    for (const uint32_t *e = first; e != end; e++)
+        if (!MarkGroup(f, *e, GroupLines(*e), out))
             return false;
-    }
     return !f.Error();
 }
 

@@ -52,8 +52,8 @@ private:
     // Gathers the marks of every large group into out, through fd, whose
     // file is bytes long; false when stopped or on an error.
     bool MarkParts(int fd, uint64_t bytes, LineMarks &out);
-    // The same for the groups of entries from to to - 1.
-    bool MarkEntries(int fd, uint64_t from, uint64_t to, LineMarks &out);
+    // The same for the groups of the entries from first up to end.
+    bool MarkGroups(int fd, const uint32_t *first, const uint32_t *end, LineMarks &out);
     // Gathers group e's marks and run; false when stopped or on an error.
     bool MarkGroup(TextReader &f, uint32_t e, uint64_t lines, LineMarks &out);
     // Lines of group e, from its entry's line to the next entry's.
