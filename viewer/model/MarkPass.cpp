@@ -134,7 +134,7 @@ bool MarkPass::MarkParts(int fd, uint64_t bytes, LineMarks &out)
     auto work = [&] {
         for (size_t k; (k = next.fetch_add(1)) < n;) {
             try {
-                whole[k] = MarkGroups(fd, &large[starts[k]], &large[0] + starts[k + 1], partMarks[k]);
+                whole[k] = MarkGroups(fd, large.data() + starts[k], large.data() + starts[k + 1], partMarks[k]);
             } catch (const std::exception &) {
                 whole[k] = 0;
             }
