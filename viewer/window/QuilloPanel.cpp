@@ -93,6 +93,7 @@ void QuilloPanel::SearchWord(bool)
     grid->ForceRefresh();
     ScrollRowToTop(row);
     grid->ForceRefresh();
+    UpdateButtonMarks();
 }
 
 void QuilloPanel::ScrollRows(int32_t delta)
