@@ -67,6 +67,38 @@ TEST(DictionaryProbe, AgreesWithEveryLineLookedAt)
     ihash_close(&table);
 }
 
+TEST(DictionaryProbe, BisectsAGroupTooLargeToReadLineByLine)
+{
+    // One group of some 1,400 lines and 90 KB with the same first four
+    // units, gaps in it, and lines long enough to stand across a probe of
+    // the bisection.
+    std::vector<std::string> heads = {"mmml", "mmmm"};
+    for (char a = 'a'; a <= 'z'; a++)
+        for (char b = 'a'; b <= 'z'; b += (a % 3 == 0 ? 1 : 2))
+            heads.push_back(std::string("mmmm") + a + b);
+    heads.push_back("mmmmzz zz");
+    heads.push_back("mmmn");
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < heads.size(); i++)
+        lines.push_back(heads[i] + "\t" + std::string(i % 97 == 0 ? 20000 : 30, 't'));
+    TempDir dir;
+    DictionaryDescriptor d = MakeDictionary(dir, "d", AsciiTable(), lines);
+    DictionaryProbe probe;
+    ASSERT_TRUE(probe.Load(d));
+    ihash_table table = LoadTable(d.collationPath);
+    std::vector<std::string> words = {"mmmma", "mmmmzz", "mmmmzz ", "mmmmzz zz", "mmmmzz zzz", "mmmmzza"};
+    for (char a = 'a'; a <= 'z'; a++) {
+        words.push_back(std::string("mmmm") + a);
+        for (char b = 'a'; b <= 'z'; b++) {
+            words.push_back(std::string("mmmm") + a + b);
+            words.push_back(std::string("mmmm") + a + b + 'a');
+        }
+    }
+    for (const std::string &w : words)
+        EXPECT_EQ(probe.HasEntryBeginningWith(wxString(w)), AnyLineBeginsWith(table, heads, w)) << w;
+    ihash_close(&table);
+}
+
 TEST(DictionaryProbe, EmptyDamagedAndMissingDictionariesHaveNothing)
 {
     TempDir dir;

@@ -41,6 +41,22 @@ bool TopCodesEqual(uint32_t a, uint32_t b, int n)
     return (a & mask) == (b & mask);
 }
 
+// Leaves fp at the first line start at or after from (from > 0) and
+// returns it; limit, with fp anywhere, when no line starts before limit.
+uint64_t NextLineStart(FILE *fp, uint64_t from, uint64_t limit)
+{
+    uint64_t pos = from - 1;
+    if (fseeko(fp, off_t(pos), SEEK_SET) != 0)
+        return limit;
+    int c;
+    while (pos < limit && (c = getc_unlocked(fp)) != EOF) {
+        pos++;
+        if (c == '\n')
+            return pos;
+    }
+    return limit;
+}
+
 struct FileCloser {
     void operator()(FILE *fp) const { std::fclose(fp); }
 };
@@ -123,6 +139,9 @@ bool DictionaryProbe::HasEntryBeginningWith(const wxString &word) const
     return n <= 4 && TopCodesEqual(ihmem_gethash(&index, next), hash, n);
 }
 
+// A large group (a real dictionary has groups of thousands of lines) is
+// bisected by bytes down to a few KiB, which are then read line by line:
+// each probe of the bisection reads the line that starts next.
 bool DictionaryProbe::GroupHasPrefix(uint32_t e, const ihash_key &key, int n) const
 {
     std::unique_ptr<FILE, FileCloser> fp(OpenRegularFile(textPath, "rb"));
@@ -132,11 +151,28 @@ bool DictionaryProbe::GroupHasPrefix(uint32_t e, const ihash_key &key, int n) co
     uint64_t end = start + kMaxGroupBytes;
     if (e < index.last && ihmem_getfpos(&index, e + 1) > start)
         end = std::min<uint64_t>(end, ihmem_getfpos(&index, e + 1));
-    if (fseeko(fp.get(), off_t(start), SEEK_SET) != 0)
-        return false;
+
+    // Every line starting before lo sorts before the word; the first line
+    // at or after it starts before hi or is the first line starting after.
     std::string line;
     ihash_key lineKey;
-    uint64_t pos = start, used = 0;
+    uint64_t lo = start, hi = end, used = 0;
+    while (hi - lo > kScanBytes) {
+        const uint64_t mid = lo + (hi - lo) / 2;
+        const uint64_t next = NextLineStart(fp.get(), mid, hi);
+        if (next < hi && ReadKeyLine(fp.get(), line, &used)) {
+            ihash_fast_gethash(&collation, &fastUnits, &lineKey, line.c_str());
+            if (hashcmp(&key, &lineKey) > 0) {
+                lo = next + used;
+                continue;
+            }
+        }
+        hi = mid;
+    }
+
+    if (fseeko(fp.get(), off_t(lo), SEEK_SET) != 0)
+        return false;
+    uint64_t pos = lo;
     while (pos < end && ReadKeyLine(fp.get(), line, &used)) {
         pos += used;
         ihash_fast_gethash(&collation, &fastUnits, &lineKey, line.c_str());

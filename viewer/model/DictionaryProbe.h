@@ -1,6 +1,7 @@
 // Whether a dictionary that is not shown has an entry beginning with a
 // typed word: its index and collation table kept in memory, the text read
-// only for the one group of lines a word longer than four units falls in.
+// only within the one group of lines a word longer than four units falls
+// in (a large group is bisected, not read whole).
 // The window marks each dictionary's button with the answer after every
 // search.
 //
@@ -31,6 +32,8 @@ public:
     // (an entry pointing far back) must not turn a keystroke into a read of
     // the whole text.
     static constexpr uint64_t kMaxGroupBytes = 4u << 20;
+    // Bytes of a group read line by line; a larger one is bisected first.
+    static constexpr uint64_t kScanBytes = 8192;
 
     DictionaryProbe();
     ~DictionaryProbe();
