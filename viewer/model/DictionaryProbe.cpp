@@ -15,14 +15,14 @@ namespace {
 constexpr size_t kKeyLineMax = 999;
 
 // Reads one line, keeping its first kKeyLineMax bytes without the line feed
-// (and a carriage return before it); *used gets the bytes read. False at
-// the end of the file.
-bool ReadKeyLine(FILE *fp, std::string &line, uint64_t *used)
+// (and a carriage return before it), but no more than limit bytes of it;
+// *used gets the bytes read. False at the end of the file.
+bool ReadKeyLine(FILE *fp, std::string &line, uint64_t *used, uint64_t limit)
 {
     line.clear();
     *used = 0;
     int c;
-    while ((c = getc_unlocked(fp)) != EOF) {
+    while (*used < limit && (c = getc_unlocked(fp)) != EOF) {
         ++*used;
         if (c == '\n')
             break;
@@ -160,7 +160,7 @@ bool DictionaryProbe::GroupHasPrefix(uint32_t e, const ihash_key &key, int n) co
     while (hi - lo > kScanBytes) {
         const uint64_t mid = lo + (hi - lo) / 2;
         const uint64_t next = NextLineStart(fp.get(), mid, hi);
-        if (next < hi && ReadKeyLine(fp.get(), line, &used)) {
+        if (next < hi && ReadKeyLine(fp.get(), line, &used, end - next)) {
             ihash_fast_gethash(&collation, &fastUnits, &lineKey, line.c_str());
             if (hashcmp(&key, &lineKey) > 0) {
                 lo = next + used;
@@ -173,7 +173,7 @@ bool DictionaryProbe::GroupHasPrefix(uint32_t e, const ihash_key &key, int n) co
     if (fseeko(fp.get(), off_t(lo), SEEK_SET) != 0)
         return false;
     uint64_t pos = lo;
-    while (pos < end && ReadKeyLine(fp.get(), line, &used)) {
+    while (pos < end && ReadKeyLine(fp.get(), line, &used, end - pos)) {
         pos += used;
         ihash_fast_gethash(&collation, &fastUnits, &lineKey, line.c_str());
         if (hashcmp(&key, &lineKey) <= 0)

@@ -28,10 +28,11 @@ class wxCSConv;
 
 class DictionaryProbe {
 public:
-    // The most of one group of lines read for one answer: a damaged index
-    // (an entry pointing far back) must not turn a keystroke into a read of
-    // the whole text.
-    static constexpr uint64_t kMaxGroupBytes = 4u << 20;
+    // The most bytes taken as one group of lines: a damaged index (an entry
+    // pointing far back, or a last entry before a huge text) must not turn
+    // a keystroke into a read of the whole text. No line is read past the
+    // group's end, so a huge line costs no more than its group.
+    static constexpr uint64_t kMaxGroupBytes = 16u << 20;
     // Bytes of a group read line by line; a larger one is bisected first.
     static constexpr uint64_t kScanBytes = 8192;
 
