@@ -28,21 +28,43 @@ German-English=deu,de,20,0,ISO-8859-1
 GEOMETRY=0,0,480,420,160
 INI
 
-# measure TITLE CMD...: "ms kib", the time until a window titled TITLE is
-# mapped and the resident memory of CMD a second later.
-measure() {
-  local title=$1 s e pid rss
+# measure_once TITLE CMD...: "ms kib", the time until a window titled TITLE
+# is mapped and the resident memory of CMD a second later. Fails when CMD
+# ends, or shows no window within a minute, which would otherwise be waited
+# for for ever.
+measure_once() {
+  local title=$1 s e pid rss st=0
   shift
   s=$(date +%s%N)
   "$@" >/dev/null 2>&1 &
   pid=$!
-  until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do sleep 0.005; done
+  until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
+    if ! kill -0 "$pid" 2>/dev/null || [ $(($(date +%s%N) - s)) -gt 60000000000 ]; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || st=$?
+      echo "INFO goal 5: $* showed no window (exit status $st)" >&2
+      return 1
+    fi
+    sleep 0.005
+  done
   e=$(date +%s%N)
   sleep 1
   rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   echo "$(((e - s) / 1000000)) $rss"
+}
+# measure TITLE CMD...: measure_once, tried up to three times. The polling
+# of the display above now and then makes a program starting beside it fail
+# to connect ("Unable to initialize GTK+"); that run says nothing of it.
+measure() {
+  local try
+  for try in 1 2 3; do
+    if measure_once "$@"; then
+      return 0
+    fi
+  done
+  return 1
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 

@@ -267,6 +267,8 @@ bool ReadParts(Build &b, std::string *err)
     }
     case InputFormat::Ding:
         return ReadDingFile(b.opt.input, sinks[0], bads[0], err);
+    case InputFormat::Stardict:
+        return ReadStardict(b.opt.input, sinks[0], bads[0], &b.rep.skipped, err);
     default:
         return ReadTabFile(b.opt.input, sinks[0], bads[0], err);
     }

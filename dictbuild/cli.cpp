@@ -1,4 +1,5 @@
 #include "dictbuild.h"
+#include "registry.h"
 
 #include <ostream>
 
@@ -7,18 +8,28 @@ namespace {
 const char kUsage[] =
     "Usage: dictbuild [OPTION]... INPUT TABLE BASE\n"
     "  or:  dictbuild [OPTION]... --language=LANG INPUT BASE\n"
+    "  or:  dictbuild --add=NAME [OPTION]... --language=LANG INPUT\n"
+    "  or:  dictbuild --list | --remove=NAME [--folder=DIR]\n"
     "Sort the dictionary INPUT by a collation table and write BASE.txt and\n"
     "BASE.ind for the viewer. TABLE is a table file in the output character set;\n"
     "--language takes the table of LANG that comes with Quillo, converted.\n"
+    "--add builds INPUT into the viewer's dictionary folder and lists it in its\n"
+    "Quillo.ini under NAME, with the table; --list shows what is listed there,\n"
+    "--remove takes a dictionary out with its files.\n"
     "\n"
     "Input formats:\n"
-    "  tab    headword<TAB>translation[<TAB>more], one entry a line\n"
-    "  dictd  INPUT.index with INPUT.dict or INPUT.dict.dz (INPUT may name any of them)\n"
-    "  ding   \"German :: English\" lines with \" | \" between related entries;\n"
-    "         each related entry becomes an entry of its own\n"
+    "  tab       headword<TAB>translation[<TAB>more], one entry a line\n"
+    "  dictd     INPUT.index with INPUT.dict or INPUT.dict.dz\n"
+    "              (INPUT may name any of them or their base)\n"
+    "  ding      \"German :: English\" lines with \" | \" between related\n"
+    "              entries; each related entry becomes an entry of its own\n"
+    "  stardict  INPUT.ifo with INPUT.idx, INPUT.dict or INPUT.dict.dz and an\n"
+    "              optional INPUT.syn (INPUT may name any of them or their\n"
+    "              base); markup becomes plain text, pictures and sounds are\n"
+    "              left out, and each synonym becomes an entry of its own\n"
     "\n"
     "Options:\n"
-    "  -f, --format=FORMAT        input format: tab, dictd or ding\n"
+    "  -f, --format=FORMAT        input format: tab, dictd, ding or stardict\n"
     "                               (default: guessed from INPUT)\n"
     "  -i, --input-charset=SET    character set of INPUT (default: UTF-8)\n"
     "  -o, --output-charset=SET   character set of BASE.txt (default: UTF-8);\n"
@@ -33,6 +44,20 @@ const char kUsage[] =
     "  -k, --keep-going           leave malformed lines out instead of failing;\n"
     "                               they are still counted and reported\n"
     "  -q, --quiet                print nothing but warnings and errors\n"
+    "\n"
+    "Adding to the viewer's folder:\n"
+    "      --add=NAME             build INPUT into DIR/data, its table into\n"
+    "                               DIR/lang and list it as NAME in DIR/Quillo.ini\n"
+    "      --list                 show the dictionaries DIR/Quillo.ini lists\n"
+    "      --remove=NAME          take NAME out of DIR/Quillo.ini and delete its\n"
+    "                               files (its table when no other uses it)\n"
+    "      --folder=DIR           the folder (default: the one the viewer reads:\n"
+    "                               $QUILLO_HOME, else ~/.local/share/quillo)\n"
+    "      --row-height=N         row height in pixels (default: 20)\n"
+    "      --auto-size, --no-auto-size\n"
+    "                             size rows to their text (default: on for dictd\n"
+    "                               articles, off for one-line formats)\n"
+    "\n"
     "  -h, --help                 display this help and exit\n"
     "      --version              output version information and exit\n"
     "\n"
@@ -43,7 +68,9 @@ const char kUsage[] =
     "Exit status: 0 on success, 1 on unreadable or malformed input or a failed\n"
     "write, 2 on wrong usage.\n"
     "\n"
-    "Examples: dictbuild -l cs slovnik.tab slovnik-cs\n"
+    "Examples: dictbuild --add \"French-English\" -l en \\\n"
+    "            /usr/share/dictd/freedict-eng-fra.index\n"
+    "          dictbuild -l cs slovnik.tab slovnik-cs\n"
     "          dictbuild -o ISO-8859-2 -l cs --write-table=lang/lang.cs-iso8859-2 \\\n"
     "            slovnik.tab data/slovnik-cs\n";
 
@@ -60,6 +87,9 @@ const OptionInfo kOptions[] = {
     {'r', "reverse", false},        {'s', "sind", false},         {'k', "keep-going", false},
     {'q', "quiet", false},          {'h', "help", false},         {'\0', "version", false},
     {'l', "language", true},        {'\0', "write-table", true},
+    {'\0', "add", true},            {'\0', "list", false},        {'\0', "remove", true},
+    {'\0', "folder", true},         {'\0', "row-height", true},   {'\0', "auto-size", false},
+    {'\0', "no-auto-size", false},
 };
 
 bool Why(std::string *why, const std::string &message)
@@ -79,6 +109,7 @@ struct CommandLine {
     BuildOptions opt;
     std::vector<std::string> operands;
     std::string tableOut;  // --write-table: where the table sorted by goes
+    RegistryRequest registry;  // --add, --list, --remove and their options
     bool help = false, version = false;
 };
 
@@ -94,8 +125,10 @@ bool ApplyOption(const OptionInfo &o, const std::string &value, CommandLine *cl,
             opt.format = InputFormat::Dictd;
         else if (value == "ding")
             opt.format = InputFormat::Ding;
+        else if (value == "stardict")
+            opt.format = InputFormat::Stardict;
         else {
-            *why = "unknown format '" + value + "' (tab, dictd or ding)";
+            *why = "unknown format '" + value + "' (tab, dictd, ding or stardict)";
             return false;
         }
         break;
@@ -107,6 +140,8 @@ bool ApplyOption(const OptionInfo &o, const std::string &value, CommandLine *cl,
     case 'q': opt.quiet = true; break;
     case 'l': opt.language = value; break;
     default:
+        if (ApplyRegistryOption(o.longName, value, &cl->registry, why))
+            return why->empty();
         if (std::string(o.longName) == "write-table")
             cl->tableOut = value;
         else if (std::string(o.longName) == "help")
@@ -194,6 +229,8 @@ int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::
         out << "dictbuild (Quillo) 0.2\n";
         return DICTBUILD_OK;
     }
+    if (cl.registry.command != RegistryRequest::Command::None)
+        return RegistryMain(cl.registry, cl.opt, cl.operands, out, errs);
     BuildOptions &opt = cl.opt;
     const std::vector<std::string> &operands = cl.operands;
     const size_t wanted = opt.language.empty() ? 3 : 2;

@@ -1,5 +1,5 @@
 /*
-** dictbuild: turns a dictionary (tab-separated text, dictd, Ding) and a
+** dictbuild: turns a dictionary (tab-separated text, dictd, Ding, StarDict) and a
 ** collation table into the text and binary index the viewer opens.
 **
 ** Everything but printing lives here; only DictBuildMain writes to the
@@ -24,10 +24,11 @@ enum {
     DICTBUILD_USAGE = 2,   /* wrong options or arguments */
 };
 
-enum class InputFormat { Guess, Tab, Dictd, Ding };
+enum class InputFormat { Guess, Tab, Dictd, Ding, Stardict };
 
 struct BuildOptions {
-    std::string input;        /* dictionary: a text file, or a dictd .index/.dict/.dict.dz or its base */
+    std::string input;        /* dictionary: a text file, a dictd .index/.dict/.dict.dz or its base,
+                                 or a StarDict .ifo (or its base) */
     std::string table;        /* collation table, in outputCharset (unless language is given) */
     std::string language;     /* instead of table: this language's UTF-8 table, converted */
     std::string base;         /* outputs: base.txt, base.ind and, on request, base.sind */
@@ -48,7 +49,8 @@ struct BuildReport {
     uint64_t entriesRead = 0;      /* entries found in the input (malformed ones included) */
     uint64_t entriesWritten = 0;   /* lines of base.txt */
     uint64_t malformed = 0;        /* input lines or entries that could not be used */
-    uint64_t skipped = 0;          /* dictd header entries ("00-database-...") left out */
+    uint64_t skipped = 0;          /* dictd header entries ("00-database-...") and StarDict entries
+                                      without text (pictures, sounds) left out */
     uint64_t unrepresentable = 0;  /* characters the output set cannot hold, transliterated or '?' */
     uint64_t entriesChanged = 0;   /* entries holding such characters */
     uint64_t truncated = 0;        /* translations cut to keep a line under 1000 bytes */
@@ -89,6 +91,8 @@ bool ConvertCollation(const std::string &utf8Text, const std::string &charset, s
 ** output (UTF-8 with an 8-bit output, or not UTF-8 with a UTF-8 output). */
 bool LoadBuildCollation(const BuildOptions &opt, ihash_table *t, std::vector<std::string> *warnings,
                         std::string *err);
+/* The text of that table, in the output set; *name: the file it came from. */
+bool BuildCollationText(const BuildOptions &opt, std::string *name, std::string *text, std::string *err);
 /* Writes that table to path, through a temporary file. */
 bool WriteBuildCollation(const BuildOptions &opt, const std::string &path, std::string *err);
 
@@ -109,6 +113,25 @@ bool ReadDingFile(const std::string &path, const EntrySink &sink, const Malforme
 bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSink &bad,
                uint64_t *skipped, std::string *err);
 
+/* path: the .ifo file of a StarDict dictionary (.idx or .idx.gz, .dict or
+** .dict.dz and an optional .syn beside it), any of the others, or their
+** common base. Entries come in the order of the .idx, then one for each
+** synonym of the .syn, with the translation of the entry it names. The text
+** and simple markup types become one line of text; entries with no such
+** field (pictures, sounds) go to skipped. A malformed entry, or counts and
+** sizes that disagree with the .ifo, go to bad, with the entry's number in
+** its file as the line. */
+bool ReadStardict(const std::string &path, const EntrySink &sink, const MalformedSink &bad, uint64_t *skipped,
+                  std::string *err);
+
+/* The .ifo file of a StarDict dictionary named as ReadStardict takes it. */
+std::string StardictIfoPath(const std::string &path);
+
+/* One StarDict field of the given type as one line of text: markup (types
+** 'g', 'h', 'x', 'k') stripped, the common entities decoded, line breaks
+** and the ends of blocks made "; ", other white space single spaces. */
+std::string StardictFieldText(char type, const std::string &field);
+
 /* The .index file of a dictd dictionary named as ReadDictd takes it. */
 std::string DictdIndexPath(const std::string &path);
 
@@ -126,6 +149,16 @@ bool ReadDictdInParts(const std::string &path, const std::vector<EntrySink> &sin
 ** own reader, which tells what is wrong. */
 class BigBuffer;
 bool InflateDictzip(const std::string &path, BigBuffer *out);
+
+/* The whole of path, a regular file (what names it in messages), into *out. */
+bool ReadWholeFile(const std::string &path, const char *what, BigBuffer *out, std::string *err);
+
+/* The text of a dictionary: base.dict, else base.dict.dz, into *path. */
+bool PickDictPath(const std::string &base, std::string *path, std::string *err);
+
+/* The whole of path, a regular file, plain or compressed (gzip or dictzip),
+** into *out. */
+bool ReadDictText(const std::string &path, const char *what, BigBuffer *out, std::string *err);
 
 /* The format a file name (and, for plain text, its first lines) suggests. */
 InputFormat GuessFormat(const std::string &path);

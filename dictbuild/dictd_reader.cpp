@@ -18,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -167,30 +169,27 @@ inline uint32_t Le32(const unsigned char *p)
     return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16;
 }
 
-/* The whole file at path, read into *out. */
-bool ReadWhole(const std::string &path, const char *what, BigBuffer *out, std::string *err)
+/* A descriptor for reading path, or -1 with *err. Opened without waiting,
+** so a pipe with no writer is refused rather than waited for, as is any
+** other file that is not a regular one (a device would never end). */
+int OpenRegularFile(const std::string &path, const char *what, std::string *err)
 {
-    FilePtr fp(std::fopen(path.c_str(), "r"));
-    if (!fp) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
         *err = std::string("cannot open ") + what + " " + path + ": " + std::strerror(errno);
-        return false;
+        if (fd >= 0)
+            close(fd);
+        return -1;
     }
-    const size_t kStep = size_t(1) << 20;
-    errno = 0;
-    for (;;) {
-        char *at = out->extend(kStep);
-        size_t got = std::fread(at, 1, kStep, fp.get());
-        out->shrink(out->size() - (kStep - got));
-        if (got < kStep)
-            break;
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        *err = std::string(what) + " " + path + " is no regular file";
+        return -1;
     }
-    if (std::ferror(fp.get())) {
-        *err = std::string("cannot read ") + what + " " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
-
 
 }  // namespace
 
@@ -356,6 +355,83 @@ bool InflateDictzip(const std::string &path, BigBuffer *out)
     return true;
 }
 
+bool ReadWholeFile(const std::string &path, const char *what, BigBuffer *out, std::string *err)
+{
+    int fd = OpenRegularFile(path, what, err);
+    if (fd < 0)
+        return false;
+    FilePtr fp(fdopen(fd, "rb"));
+    if (!fp) {
+        *err = std::string("cannot open ") + what + " " + path + ": " + std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    const size_t kStep = size_t(1) << 20;
+    errno = 0;
+    for (;;) {
+        char *at = out->extend(kStep);
+        size_t got = std::fread(at, 1, kStep, fp.get());
+        out->shrink(out->size() - (kStep - got));
+        if (got < kStep)
+            break;
+    }
+    if (std::ferror(fp.get())) {
+        *err = std::string("cannot read ") + what + " " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool PickDictPath(const std::string &base, std::string *path, std::string *err)
+{
+    struct stat st;
+    const std::string plain = base + ".dict", packed = base + ".dict.dz";
+    if (IsRegularFile(plain) || stat(packed.c_str(), &st) == 0)
+        *path = IsRegularFile(plain) ? plain : packed;
+    else if (stat(plain.c_str(), &st) == 0)
+        *path = plain;  // to be refused by name
+    else {
+        *err = "cannot open " + plain + " or " + packed + ": " + std::strerror(ENOENT);
+        return false;
+    }
+    return true;
+}
+
+bool ReadDictText(const std::string &path, const char *what, BigBuffer *out, std::string *err)
+{
+    out->clear();
+    int fd = OpenRegularFile(path, what, err);
+    if (fd < 0)
+        return false;
+    /* The chunks of a sound .dz file inflate faster side by side. */
+    if (InflateDictzip(path, out)) {
+        close(fd);
+        return true;
+    }
+    /* zlib reads plain files as they are, so one path serves both; the
+    ** random-access chunks of .dz are ordinary gzip to it. */
+    gzFile gz = gzdopen(fd, "rb");
+    if (gz == nullptr) {
+        *err = std::string("cannot open ") + what + " " + path + ": " + std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    char chunk[65536];
+    int n = 0;
+    while ((n = gzread(gz, chunk, sizeof chunk)) > 0)
+        out->append(chunk, size_t(n));
+    /* A truncated stream ends like a whole one but leaves an error behind. */
+    int zerr = Z_OK;
+    const char *zmsg = gzerror(gz, &zerr);
+    std::string zwhy = zerr == Z_ERRNO ? std::strerror(errno) : zmsg;
+    gzclose(gz);
+    if (n < 0 || zerr != Z_OK) {
+        *err = "cannot read " + path + ": " + zwhy;
+        return false;
+    }
+    return true;
+}
+
 bool DecodeDictdNumber(const std::string &text, uint64_t *value)
 {
     return DecodeDictdNumber(text.data(), text.size(), value);
@@ -436,34 +512,8 @@ bool ReadDictdFiles(const std::string &path, DictdInput *in, std::string *err)
 {
     in->indexPath = DictdIndexPath(path);
     const std::string base = in->indexPath.substr(0, in->indexPath.size() - 6);
-    in->dictPath = base + ".dict";
-    if (!IsRegularFile(in->dictPath))
-        in->dictPath = base + ".dict.dz";
-
-    /* zlib reads plain files as they are, so one path serves both; the
-    ** random-access chunks of .dz are ordinary gzip to it. */
-    gzFile gz = gzopen(in->dictPath.c_str(), "rb");
-    if (gz == nullptr) {
-        *err = "cannot open " + base + ".dict or " + base + ".dict.dz: " +
-               std::strerror(errno != 0 ? errno : ENOENT);
-        return false;
-    }
-    char chunk[65536];
-    int n = 0;
-    /* The chunks of a sound .dz file inflate faster side by side. */
-    if (!InflateDictzip(in->dictPath, &in->data))
-        while ((n = gzread(gz, chunk, sizeof chunk)) > 0)
-            in->data.append(chunk, size_t(n));
-    /* A truncated stream ends like a whole one but leaves an error behind. */
-    int zerr = Z_OK;
-    const char *zmsg = gzerror(gz, &zerr);
-    std::string zwhy = zerr == Z_ERRNO ? std::strerror(errno) : zmsg;
-    gzclose(gz);
-    if (n < 0 || zerr != Z_OK) {
-        *err = "cannot read " + in->dictPath + ": " + zwhy;
-        return false;
-    }
-    return ReadWhole(in->indexPath, "dictd index", &in->index, err);
+    return PickDictPath(base, &in->dictPath, err) && ReadDictText(in->dictPath, "dictionary text", &in->data, err) &&
+           ReadWholeFile(in->indexPath, "dictd index", &in->index, err);
 }
 
 /* One line of the index, as ForEachLine would give it, read in run part

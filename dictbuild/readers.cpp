@@ -1,6 +1,6 @@
 /*
 ** The readers of tab-separated and Ding text, and the guess of an input's
-** format. The dictd reader has a file of its own.
+** format. The dictd and StarDict readers have files of their own.
 */
 #include "dictbuild.h"
 #include "lines.h"
@@ -110,6 +110,10 @@ bool ReadDingFile(const std::string &path, const EntrySink &sink, const Malforme
 
 InputFormat GuessFormat(const std::string &path)
 {
+    if (EndsWith(path, ".ifo") || EndsWith(path, ".idx") || EndsWith(path, ".idx.gz") ||
+        ((EndsWith(path, ".dict") || EndsWith(path, ".dict.dz")) && IsRegularFile(StardictIfoPath(path))) ||
+        (!IsRegularFile(path) && IsRegularFile(path + ".ifo")))
+        return InputFormat::Stardict;
     if (EndsWith(path, ".index") || EndsWith(path, ".dict") || EndsWith(path, ".dict.dz"))
         return InputFormat::Dictd;
     if (!IsRegularFile(path) && IsRegularFile(path + ".index"))

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "charset.h"
 
@@ -135,6 +136,23 @@ TEST(Errors, DictdEntriesOutsideTheBodyAndBadIndexLines)
     r = Main({dir / "none.index", LangTable("en-utf8"), dir / "out"});
     EXPECT_EQ(r.status, DICTBUILD_FAILED);
     EXPECT_NE(r.err.find("none.dict or"), std::string::npos) << r.err;
+
+    // Pipes with no writer and devices are refused at once, not read.
+    ASSERT_EQ(mkfifo((dir / "p.dict.dz").c_str(), 0600), 0);
+    WriteFile(dir / "p.index", "cat\tA\tL\n");
+    r = Main({dir / "p.index", LangTable("en-utf8"), dir / "out"});
+    EXPECT_EQ(r.status, DICTBUILD_FAILED);
+    EXPECT_NE(r.err.find("p.dict.dz is no regular file"), std::string::npos) << r.err;
+    ASSERT_EQ(mkfifo((dir / "q.index").c_str(), 0600), 0);
+    WriteFile(dir / "q.dict", "cat\n");
+    r = Main({dir / "q.index", LangTable("en-utf8"), dir / "out"});
+    EXPECT_EQ(r.status, DICTBUILD_FAILED);
+    EXPECT_NE(r.err.find("q.index is no regular file"), std::string::npos) << r.err;
+    ASSERT_EQ(symlink("/dev/zero", (dir / "z0.dict").c_str()), 0);
+    WriteFile(dir / "z0.index", "cat\tA\tL\n");
+    r = Main({dir / "z0.index", LangTable("en-utf8"), dir / "out"});
+    EXPECT_EQ(r.status, DICTBUILD_FAILED);
+    EXPECT_NE(r.err.find("z0.dict is no regular file"), std::string::npos) << r.err;
 }
 
 TEST(Errors, OutputPastThirtyTwoBitOffsets)

@@ -4,7 +4,8 @@ dpkg-deb -x, and checks the install as a user would meet it:
 - the desktop file and the AppStream metainfo validate, and the icons and
   manual pages are where the desktop and man look for them;
 - with HOME and QUILLO_HOME in a scratch folder, the installed dictbuild
-  builds a small UTF-8 dictionary there with an installed collation table;
+  --add builds a small UTF-8 dictionary there with an installed collation
+  table and lists it in Quillo.ini (and --list shows it);
 - the installed viewer, started as the desktop starts it (the lower-case
   command through PATH), shows the dictionary's rows and finds typed words,
   judged by the lines it prints with QUILLO_TRACE=1.
@@ -25,10 +26,10 @@ import time
 SKIP = 77
 TOOLS = ("xdotool", "dpkg-deb", "desktop-file-validate", "appstreamcli")
 APP_ID = "org.quillo.Quillo"
-# The installed table the test dictionary is sorted by, and its language
-# suffix in Quillo.ini.
+# The installed table the test dictionary is sorted by, and the table
+# dictbuild --add writes for it.
 TABLE = "lang.en-utf8"
-LANGUAGE = "en-utf8"
+LANGUAGE = "lang/lang.en-utf8"
 WORDS = ["apple\tJablko", "café\tKavárna", "cherry\tTřešeň", "house\tDům", "owl\tSova",
          "zebra\tZebra"]
 
@@ -66,23 +67,21 @@ def check_files(usr):
         raise AssertionError(f"not installed (or a dangling link): {missing}")
 
 
-def add_dictionary(usr, folder, name, base, entries, scratch):
-    """Builds entries (tab-separated lines) into folder/data/base with the
-    installed dictbuild and the installed table, puts the table into
-    folder/lang and appends the dictionary's line to folder/Quillo.ini."""
-    source = os.path.join(scratch, base + ".tab")
+def add_dictionary(usr, env, name, entries, scratch):
+    """Adds entries (tab-separated lines) as the dictionary name to the
+    folder the viewer reads in env, with the installed dictbuild --add and
+    the installed English table, as a user would; returns the file name
+    it chose in data/."""
+    source = os.path.join(scratch, "words.tab")
     with open(source, "w", encoding="utf-8") as f:
         f.write("".join(e + "\n" for e in entries))
-    for sub in ("data", "lang"):
-        os.makedirs(os.path.join(folder, sub), exist_ok=True)
-    table = os.path.join(usr, "share/quillo/lang", TABLE)
-    run(os.path.join(usr, "bin/dictbuild"), "-q", "-o", "UTF-8", source, table,
-        os.path.join(folder, "data", base))
-    shutil.copy(table, os.path.join(folder, "lang"))
-    ini = os.path.join(folder, "Quillo.ini")
-    header = "" if os.path.exists(ini) else "[Dictionaries]\n"
-    with open(ini, "a", encoding="utf-8") as f:
-        f.write(f"{header}{name}={base},{LANGUAGE},20,0,UTF-8\n")
+    dictbuild = os.path.join(usr, "bin/dictbuild")
+    run(dictbuild, "-q", "--add", name, "--language", "en", source, env=env)
+    listing = run(dictbuild, "--list", env=env).stdout
+    print(listing.strip())
+    if f"{name}\n" not in listing or "(missing)" in listing or LANGUAGE not in listing:
+        raise AssertionError(f"dictbuild --list does not show {name} with its files")
+    return name
 
 
 class Viewer:
@@ -137,11 +136,11 @@ def add_pictures(folder, base, source):
 def check_viewer(usr, scratch, source):
     home = os.path.join(scratch, "home")
     folder = os.path.join(home, "dictionaries")
-    add_dictionary(usr, folder, "English-Czech", "words", WORDS, scratch)
-    add_pictures(folder, "words", source)
-    before = sorted(os.walk(folder))
     env = {k: v for k, v in os.environ.items() if k != "XDG_DATA_HOME"}
     env.update(HOME=home, QUILLO_HOME=folder)
+    base = add_dictionary(usr, env, "English-Czech", WORDS, scratch)
+    add_pictures(folder, base, source)
+    before = sorted(os.walk(folder))
     viewer = Viewer(usr, env)
     try:
         viewer.wait_for("start", name="English-Czech", search="", top=0, word="apple")

@@ -183,6 +183,43 @@ TEST_P(Czech, LookupFollowsTheCollation)
     });
 }
 
+// Rows: 3 cesta, 4 čaj, 7 hrad, 9 chata, 10 chléb, 14 žena.
+TEST_P(Czech, BeginsWithComparesUnitsNotBytes)
+{
+    const struct {
+        const wchar_t *word;
+        int row;
+        bool begins;
+    } cases[] = {
+        {L"c", 3, true},       {L"c", 9, false},  // "ch" is a letter of its own
+        {L"ch", 9, true},      {L"ch", 10, true}, {L"cha", 10, false},
+        {L"h", 7, true},       {L"h", 9, false},  {L"\u010D", 4, true},
+        {L"c", 4, false},      {L"\u017Eena", 14, true}, {L"\u017Eeny", 14, false},
+        {L"", 9, true},        {L"Chata", 9, false},  // no unit for capitals here
+        {L"chata", 99, false}, {L"", -1, false},      // outside the table
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(table.BeginsWith(c.row, c.word), c.begins)
+            << wxString(c.word).utf8_str().data() << " at row " << c.row;
+}
+
+TEST_P(Czech, BeginsWithTheFoundRowAgreesWithReadingIt)
+{
+    // The found row's key is kept by the lookup; reading the row again must
+    // give the same answer.
+    for (const wchar_t *word : {L"c", L"cz", L"ch", L"chl", L"chm", L"hz", L"\u010Da", L"x", L"", L"\u0436"}) {
+        const int32_t row = table.FindRow(word);
+        const bool kept = table.BeginsWith(row, word);
+        table.FindRow(L"\u017Eena");  // forgets row's key unless row is 14
+        if (row != 14) {
+            EXPECT_EQ(table.BeginsWith(row, word), kept) << wxString(word).utf8_str().data();
+        }
+    }
+    EXPECT_TRUE(table.BeginsWith(table.FindRow(L"chl"), L"chl"));
+    EXPECT_FALSE(table.BeginsWith(table.FindRow(L"chm"), L"chm"));
+    EXPECT_FALSE(table.BeginsWith(table.FindRow(L"cz"), L"cz"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Charsets, Czech,
                          ::testing::Values(Charset{"ISO-8859-2", false}, Charset{"UTF-8", true},
                                            Charset{"iso-8859-2", false}, Charset{"utf-8", true}),

@@ -20,9 +20,9 @@ wxString EmptyHint(const std::string &folder)
 {
     if (folder.empty())
         return "No dictionary yet.\n\nSet QUILLO_HOME to the folder of your dictionaries;\n"
-               "\"man quillo\" tells how to add one.";
+               "add one with \"dictbuild --add NAME -l LANG FILE\".";
     return "No dictionary yet.\n\nQuillo reads its dictionaries from\n" +
-           wxString(folder.c_str(), *wxConvFileName) + "\n\n\"man quillo\" tells how to add one.";
+           wxString(folder.c_str(), *wxConvFileName) + "\n\nAdd one with \"dictbuild --add NAME -l LANG FILE\".";
 }
 
 } // namespace

@@ -148,6 +148,7 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
         *oldRows = rowCount;
     rowCount = CountRows();
     cacheRow.fill(kEmptySlot);
+    found = Found();
     return true;
 }
 
@@ -186,7 +187,7 @@ const std::string &DictionaryModel::RowText(int32_t row)
     return cacheText[kCacheSlots - 1];
 }
 
-bool DictionaryModel::ReadRow(TextReader &f, uint32_t r, std::string &text)
+bool DictionaryModel::ReadRow(TextReader &f, uint32_t r, std::string &text, size_t keep)
 {
     const uint32_t e = ihmem_find_line(&index, r);
     const uint32_t first = ihmem_getline(&index, e);
@@ -223,7 +224,7 @@ bool DictionaryModel::ReadRow(TextReader &f, uint32_t r, std::string &text)
     bool any = false, ended = false;
     for (; i <= r; i++) {
         uint64_t used = 0;
-        if (!f.ReadLine(text, i == r ? kShownLineMax : 0, &used)) {
+        if (!f.ReadLine(text, i == r ? keep : 0, &used)) {
             ended = true;
             break;
         }
@@ -242,7 +243,7 @@ bool DictionaryModel::ReadRow(TextReader &f, uint32_t r, std::string &text)
         lastStart = back;
     if (ended && lastStart != UINT64_MAX && (any ? i - 1 != r : true)) {
         f.Seek(lastStart);
-        if (!f.ReadLine(text, kShownLineMax) || f.Error())
+        if (!f.ReadLine(text, keep) || f.Error())
             return false;
     }
     scan.Keep();
@@ -321,6 +322,7 @@ uint64_t DictionaryModel::MarksBefore(TextReader &f, const LineMarks::Group &gro
 
 int32_t DictionaryModel::FindRow(wxString word)
 {
+    found.known = false;
     const ihash_key wordKey = WordKey(word);
     const uint32_t e = ihmem_find_hash(&index, ihash_hash2ulong(&wordKey));
     const uint32_t line = ihmem_getline(&index, e);
@@ -350,7 +352,9 @@ int32_t DictionaryModel::FindRow(wxString word)
     ihash_key lineKey;
     uint64_t used = 0, lineStart = pos;
     f.Seek(pos);
-    if (f.ReadLine(text, kKeyLineMax, &used))
+    // Whether lineKey is the key of row - 1, which is returned.
+    bool keyOfRow = f.ReadLine(text, kKeyLineMax, &used);
+    if (keyOfRow)
         lineStart += used;
     ihash_fast_gethash(&collation, &fastUnits, &lineKey, text.c_str());
     if (start == line && used > 0 && scan.NextInRun(0))
@@ -364,6 +368,7 @@ int32_t DictionaryModel::FindRow(wxString word)
         uint64_t at = lineStart;
         if (!f.ReadLine(text, kKeyLineMax, &used)) {
             row = uint32_t(rowCount);
+            keyOfRow = false;
             break;
         }
         lineStart += used;
@@ -384,6 +389,8 @@ int32_t DictionaryModel::FindRow(wxString word)
     // than the text holds) would give a row past the last one.
     if (rowCount > 0 && row - 1 >= uint32_t(rowCount))
         return rowCount - 1;
+    if (keyOfRow && !f.Error())
+        found = Found{true, int32_t(row - 1), lineKey};
     return int32_t(row - 1);
 }
 

@@ -52,6 +52,7 @@ public:
     static constexpr int kCacheSlots = 100;        // lines kept; slot 99 is the newest
     static constexpr int kRecodePairs = 256;       // room for recode pairs
     static constexpr size_t kShownLineMax = 9999;  // bytes of a line kept for display
+    static constexpr size_t kEntryMax = 65536;     // bytes of a line kept for its whole entry
     static constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
 
     DictionaryModel();
@@ -77,6 +78,26 @@ public:
     // The first row whose headword sorts at or after word.
     int32_t FindRow(wxString word);
 
+    // A row's whole line, decoded as its cells are but neither cut at the
+    // display limit nor split at a second tab (DictionaryEntry.cpp).
+    struct Entry {
+        wxString headword;     // before the first tab
+        wxString translation;  // between the first and the second tab
+        wxString notes;        // after the second tab, further tabs kept
+        bool cut = false;      // the line was longer than kEntryMax bytes
+        bool read = false;     // false when the row could not be read
+    };
+    Entry WholeEntry(int32_t row);
+
+    // Whether row's headword begins with word under the collation: the
+    // codes of the word's units (the 20 a sort key holds) open the row's
+    // key, so "c" does not begin "chata" where "ch" is a unit of its own.
+    // One key comparison for the row FindRow found last; any other row is
+    // read. False for a row that cannot be read (DictionaryEntry.cpp).
+    bool BeginsWith(int32_t row, const wxString &word);
+    // Whether lineKey begins with wordKey's codes up to wordKey's end.
+    static bool KeyBeginsWith(const ihash_key &lineKey, const ihash_key &wordKey);
+
     // Applies the recode pairs in order: file to display when toFile is false,
     // display to file when true. Pairs chain, so the directions are not
     // inverses. Nothing changes for a dictionary whose line names its
@@ -97,8 +118,9 @@ public:
     int32_t rowCount = 0;                                // rows of the loaded dictionary
 
 private:
-    // Reads row r, untrimmed, through f; false when it cannot be read.
-    bool ReadRow(TextReader &f, uint32_t r, std::string &text);
+    // Reads row r, untrimmed and cut after keep bytes, through f; false
+    // when it cannot be read.
+    bool ReadRow(TextReader &f, uint32_t r, std::string &text, size_t keep = kShownLineMax);
     // The sort key of a typed word.
     ihash_key WordKey(const wxString &word) const;
     // How many of group's marks, up to its line lastOffset, start a line
@@ -121,6 +143,14 @@ private:
     uint64_t nextPos = 0, nextBack = 0;  // nextBack: start of the row read
     bool nextValid = false;
     ihash_fast fastUnits;  // for the keys of many lines under collation
+
+    // The row FindRow returned last and its line's sort key, when that line
+    // was the last one it read; cleared by every load.
+    struct Found {
+        bool known = false;
+        int32_t row = 0;
+        ihash_key key{};
+    } found;
 };
 
 #endif

@@ -14,4 +14,9 @@ void SetAccessibleName(wxWindow *window, const wxString &name);
 // window's name where there is no such object.
 wxString AccessibleName(wxWindow *window);
 
+// The longer description a screen reader gives after the name (ATK on
+// GTK); elsewhere the window's help text, kept where a help provider is set.
+void SetAccessibleDescription(wxWindow *window, const wxString &description);
+wxString AccessibleDescription(wxWindow *window);
+
 #endif

@@ -2,6 +2,7 @@
 
 #include "BigGridTable.h"
 #include "MyGridCellAttrProvider.h"
+#include "PanelInput.h"
 #include "PanelLayout.h"
 #include "About.h"
 #include "QuilloBitmap.h"
@@ -68,6 +69,7 @@ QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
     grid->Refresh(true, nullptr);
 
     LoadWindowPictures();
+    input = std::make_unique<PanelInput>(this);
 
     searchBox->SetFocus();
     topRow = 0;
@@ -93,6 +95,7 @@ void QuilloPanel::SearchWord(bool)
     grid->ForceRefresh();
     ScrollRowToTop(row);
     grid->ForceRefresh();
+    input->AfterSearch();
     UpdateButtonMarks();
 }
 

@@ -16,6 +16,7 @@
 #include <wx/timer.h>
 
 class BigGridTable;
+class PanelInput;
 class QuilloBitmap;
 class QuilloTextCtrl;
 class wxGridSizeEvent;
@@ -75,6 +76,7 @@ public:
     int32_t pendingWidth;                             // that frame size
     int32_t pendingHeight;
     uint64_t searchCount = 0;                         // SearchWord calls: one per key that searches
+    std::unique_ptr<PanelInput> input;                // entries, copying, focus, the no-match tint
     std::unique_ptr<DictionaryProbe> probes[kMaxDictionaries];  // of dictionaries[i], for the marks
 
     // Shared by the picture buttons: from pict/, else built in.

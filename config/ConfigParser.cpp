@@ -12,8 +12,6 @@ namespace {
 const char *const kWhiteSpace = " \t\n\v\f\r";
 const uint32_t kDefaultRowHeight = 20;
 
-enum class Section { None, Dictionaries, Recode, Settings };
-
 bool StartsWith(const std::string &s, const char *prefix)
 {
     return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -73,8 +71,10 @@ bool ReadWholeUnsigned(const std::string &text, unsigned long *out)
     return true;
 }
 
+} // namespace
+
 // name=file,language,rowHeight,autoSize[,charset]
-bool ParseDictionary(const std::string &key, const std::string &value, DictionaryDescriptor *d)
+bool ParseDictionaryLine(const std::string &key, const std::string &value, DictionaryDescriptor *d)
 {
     d->name = key;
     d->basePath = "./data/" + Field(value, 0, false);
@@ -93,6 +93,8 @@ bool ParseDictionary(const std::string &key, const std::string &value, Dictionar
     return d->basePath.find('\0') == std::string::npos &&
            d->collationPath.find('\0') == std::string::npos;
 }
+
+namespace {
 
 bool ParseSettingKind(const std::string &key, ConfigSetting::Kind *kind)
 {
@@ -168,10 +170,10 @@ int32_t ReadNumber(const std::string &text)
                  std::numeric_limits<int32_t>::max());
 }
 
-ConfigFile ParseConfig(const std::string &text, bool windowsVariant)
+std::vector<ConfigLine> ScanConfigLines(const std::string &text, bool windowsVariant)
 {
-    ConfigFile config;
-    Section section = Section::None;
+    std::vector<ConfigLine> lines;
+    ConfigSection section = ConfigSection::None;
     size_t start = 0;
     // A final line without a line end is not taken.
     for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
@@ -180,43 +182,59 @@ ConfigFile ParseConfig(const std::string &text, bool windowsVariant)
             line.erase(line.size() - 2, 1);
         if (line.size() <= 1 || line[0] == '#')
             continue;
+        ConfigLine l;
+        l.begin = start;
+        l.end = nl + 1;
         if (line[0] == '[') {
             if (StartsWith(line, "[Dictionaries]"))
-                section = Section::Dictionaries;
+                section = ConfigSection::Dictionaries;
             else if (StartsWith(line, "[Recode]"))
-                section = Section::Recode;
+                section = ConfigSection::Recode;
             else if (StartsWith(line, "[Settings]"))
-                section = Section::Settings;
+                section = ConfigSection::Settings;
             else
-                section = Section::None;
+                section = ConfigSection::None;
+            l.header = true;
+            l.section = section;
+            lines.push_back(std::move(l));
             continue;
         }
-        if (section == Section::None)
-            continue;
         TrimRight(&line);
         size_t eq = line.find('=');
-        std::string key = line.substr(0, eq);
-        std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-        switch (section) {
-        case Section::Dictionaries: {
+        l.section = section;
+        l.key = line.substr(0, eq);
+        l.value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+ConfigFile ParseConfig(const std::string &text, bool windowsVariant)
+{
+    ConfigFile config;
+    for (const ConfigLine &l : ScanConfigLines(text, windowsVariant)) {
+        if (l.header)
+            continue;
+        switch (l.section) {
+        case ConfigSection::Dictionaries: {
             if (config.dictionaries.size() >= ConfigFile::kMaxDictionaries)
                 break;
             DictionaryDescriptor d;
-            if (ParseDictionary(key, value, &d))
+            if (ParseDictionaryLine(l.key, l.value, &d))
                 config.dictionaries.push_back(d);
             break;
         }
-        case Section::Recode:
-            if (windowsVariant ? EqualsNoCase(key, "WIN") || EqualsNoCase(key, "WINDOWS")
-                               : EqualsNoCase(key, "UNX") || EqualsNoCase(key, "UNIX")) {
+        case ConfigSection::Recode:
+            if (windowsVariant ? EqualsNoCase(l.key, "WIN") || EqualsNoCase(l.key, "WINDOWS")
+                               : EqualsNoCase(l.key, "UNX") || EqualsNoCase(l.key, "UNIX")) {
                 config.recodeSelected = true;
-                config.recodePath = "./lang/" + value + ".rec";
+                config.recodePath = "./lang/" + l.value + ".rec";
             }
             break;
-        case Section::Settings:
-            ParseSetting(key, value, &config);
+        case ConfigSection::Settings:
+            ParseSetting(l.key, l.value, &config);
             break;
-        case Section::None:
+        case ConfigSection::None:
             break;
         }
     }

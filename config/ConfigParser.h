@@ -47,6 +47,26 @@ struct ConfigFile {
     std::string defaultCharset;  // [Settings] ENCODING, already given to dictionaries without one
 };
 
+enum class ConfigSection { None, Dictionaries, Recode, Settings };
+
+// One line of "Quillo.ini" that the loader takes: a section header or a
+// content line. Skipped lines (comments, lines of at most one character)
+// and a final line without a line end are not listed.
+struct ConfigLine {
+    size_t begin = 0, end = 0;  // the line's bytes in the text, its line end included
+    ConfigSection section = ConfigSection::None;  // a header: the section it begins
+    bool header = false;
+    std::string key, value;  // content lines: split at the first "=", trailing white space gone
+};
+
+// The lines of the bytes of "Quillo.ini" in file order (windowsVariant as
+// for ParseConfig).
+std::vector<ConfigLine> ScanConfigLines(const std::string &text, bool windowsVariant);
+
+// Fills *d from a [Dictionaries] line "name=file,language,rowHeight,
+// autoSize[,charset]"; false for a line the loader leaves out.
+bool ParseDictionaryLine(const std::string &key, const std::string &value, DictionaryDescriptor *d);
+
 // Parses the bytes of "Quillo.ini". windowsVariant selects the [Recode] keys
 // WIN/WINDOWS and keeps a carriage return before a line feed as part of the
 // line; otherwise the keys are UNX/UNIX and CR LF counts as one line end.

@@ -1,0 +1,344 @@
+// Folding and full-text search over dictionary files in the charsets our
+// tables use. Fixtures are written in UTF-8 here and converted with the
+// system's converter, so the fold's own tables are not used to make them.
+#include "FullTextScanner.h"
+#include "TextFold.h"
+
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Convert(const std::string &text, const char *from, const char *to)
+{
+    iconv_t cd = iconv_open(to, from);
+    EXPECT_NE(cd, iconv_t(-1)) << from << " to " << to;
+    std::string out(text.size() * 4 + 16, '\0');
+    char *ip = const_cast<char *>(text.data()), *op = &out[0];
+    size_t il = text.size(), ol = out.size();
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    iconv_close(cd);
+    EXPECT_NE(r, size_t(-1)) << "cannot convert " << text << " to " << to;
+    out.resize(out.size() - ol);
+    return out;
+}
+
+// The empty name is the default, ISO-8859-1.
+std::string Encode(const std::string &utf8, const std::string &charset)
+{
+    return charset == "UTF-8" ? utf8 : Convert(utf8, "UTF-8", charset.empty() ? "ISO-8859-1" : charset.c_str());
+}
+
+std::string FoldUtf8(const std::string &utf8, const std::string &charset)
+{
+    std::string folded = TextFold::ForCharset(charset).Fold(Encode(utf8, charset));
+    return charset == "UTF-8" ? folded : Convert(folded, charset.empty() ? "ISO-8859-1" : charset.c_str(), "UTF-8");
+}
+
+struct FoldCase {
+    const char *charset;
+    const char *text;
+    const char *folded;
+};
+
+TEST(TextFoldTest, FoldsCaseAndDiacriticsInEachCharset)
+{
+    const FoldCase cases[] = {
+        {"windows-1250", "Žluťoučký KŮŇ úpěl ďábelské ódy", "zlutoucky kun upel dabelske ody"},
+        {"ISO-8859-2", "Žluťoučký KŮŇ Łódź Ślęża", "zlutoucky kun lodz sleza"},
+        {"ISO-8859-1", "Straße ÆØÅ Über Þór ×÷", "strasse aeoa uber thor ×÷"},
+        {"", "Grüße", "grusse"},
+        {"UTF-8", "Straße GROẞ Žluťoučký Ǔ Ș Œuvre", "strasse gross zlutoucky u s oeuvre"},
+        {"UTF-8", "Ελληνικά ΆΣΟΣ Ёлка ЖУК 日本", "ελληνικα ασοσ елка жук 日本"},
+        // Lines and fields stay where they were; bytes that are no UTF-8 stay too.
+        {"UTF-8", "A\tÉ\nÖ\xC3", "a\te\no\xC3"},
+    };
+    for (const FoldCase &c : cases)
+        EXPECT_EQ(FoldUtf8(c.text, c.charset), c.folded) << c.charset << ": " << c.text;
+    // A long run of plain letters goes through the sixteen-byte path.
+    std::string longText = "ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{ÁbcdefghijklmnopqrstuvwxyZ";
+    EXPECT_EQ(FoldUtf8(longText, "ISO-8859-1"), "abcdefghijklmnopqrstuvwxyz@[`{abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(FoldUtf8(longText, "UTF-8"), "abcdefghijklmnopqrstuvwxyz@[`{abcdefghijklmnopqrstuvwxyz");
+}
+
+TEST(TextFoldTest, NoByteFoldsIntoALineFeedOrTab)
+{
+    for (const char *cs : {"ISO-8859-1", "ISO-8859-2", "windows-1250", "KOI8-R", "no-such-charset"}) {
+        const TextFold &f = TextFold::ForCharset(cs);
+        for (int b = 0; b < 256; b++) {
+            std::string folded = f.Fold(std::string(1, char(b)));
+            bool keeps = b == '\n' || b == '\t';
+            EXPECT_EQ(folded.find_first_of("\n\t") != std::string::npos, keeps) << cs << " byte " << b;
+        }
+    }
+}
+
+TEST(TextFoldTest, EncodesTypedWordsIntoTheCharset)
+{
+    std::string out;
+    EXPECT_TRUE(TextFold::ForCharset("windows-1250").FromUtf8("žlutý", &out));
+    EXPECT_EQ(out, "\x9Elut\xFD");
+    EXPECT_TRUE(TextFold::ForCharset("ISO-8859-2").FromUtf8("žlutý", &out));
+    EXPECT_EQ(out, "\xBElut\xFD");
+    EXPECT_FALSE(TextFold::ForCharset("ISO-8859-1").FromUtf8("žlutý", &out));
+    EXPECT_TRUE(TextFold::ForCharset("ISO-8859-1").FromUtf8("žlutý", &out, true));
+    EXPECT_EQ(out, "zlut\xFD");
+    EXPECT_FALSE(TextFold::ForCharset("ISO-8859-1").FromUtf8("日本", &out, true));
+    EXPECT_FALSE(TextFold::ForCharset("windows-1250").FromUtf8("\xC3", &out));  // no UTF-8
+    EXPECT_TRUE(TextFold::ForCharset("UTF-8").FromUtf8("žlutý", &out));
+    EXPECT_EQ(out, "žlutý");
+}
+
+std::vector<uint32_t> Rows(const ScanRequest &req, ScanState *state = nullptr)
+{
+    std::atomic<bool> cancel{false};
+    std::vector<uint32_t> rows;
+    ScanState s = ScanText(req, cancel, false, [&](std::vector<ScanHit> &b) {
+        for (const ScanHit &h : b)
+            rows.push_back(h.row);
+    });
+    if (state)
+        *state = s;
+    return rows;
+}
+
+struct DictCase {
+    const char *charset;
+    const char *typed;
+    std::vector<uint32_t> rows;
+};
+
+// Czech, German and UTF-8 dictionaries of the same shape; the last line has
+// no line feed, and line 3 holds its word only in a third field.
+const char kDictionary[] =
+    "zlato\tgold\n"
+    "žlutě\tyellowly\n"
+    "žlutý\tyellow\n"
+    "kůň\thorse\tžlutý in a note\n"
+    "Straße\tstreet\n"
+    "ŽLUŤOUČKÝ\tvery yellow\n"
+    "pes\tdog, Hund";
+
+TEST(FullTextScanTest, FindsFoldedAndQuotedTermsInEveryCharset)
+{
+    TempDir dir;
+    const DictCase cases[] = {
+        {"windows-1250", "zluty", {2}},
+        {"windows-1250", "ZLUT", {1, 2, 5}},
+        {"windows-1250", "\"žlutý\"", {2}},
+        {"windows-1250", "\"Zluty\"", {}},
+        {"ISO-8859-2", "zlut", {1, 2, 5}},
+        {"ISO-8859-2", "hund", {6}},       // the last line, with no line feed
+        {"ISO-8859-2", "d", {0, 6}},
+        {"ISO-8859-1", "strasse", {4}},
+        {"ISO-8859-1", "STRAßE", {4}},
+        {"ISO-8859-1", "\"straße\"", {}},
+        {"UTF-8", "zlutoucky", {5}},
+        {"UTF-8", "ůň", {3, 6}},         // "un" is in "Hund" too
+        {"UTF-8", "e\tg", {}},               // a tab in the term finds nothing
+        {"UTF-8", "nothing like it", {}},
+        {"UTF-8", "", {}},
+    };
+    for (const DictCase &c : cases) {
+        std::string text = kDictionary;
+        if (std::string(c.charset) == "ISO-8859-1")  // no Czech letters there
+            text = "zlato\tgold\nx\nx\nx\nStraße\tstreet\nx\npes\tdog, Hund";
+        std::string path = dir / (std::string(c.charset) + ".txt");
+        WriteFile(path, Encode(text, c.charset));
+        ScanRequest req;
+        req.path = path;
+        req.charset = c.charset;
+        req.query = FullTextQuery::Parse(Encode(c.typed, c.charset));
+        ScanState state;
+        EXPECT_EQ(Rows(req, &state), c.rows) << c.charset << ": " << c.typed;
+        EXPECT_EQ(state, ScanState::Done);
+    }
+}
+
+TEST(FullTextScanTest, RowLimitAndMaxHitsStopTheSearch)
+{
+    TempDir dir;
+    WriteFile(dir / "d.txt", kDictionary);
+    ScanRequest req;
+    req.path = dir / "d.txt";
+    req.charset = "UTF-8";
+    req.query.term = "o";
+    EXPECT_EQ(Rows(req), (std::vector<uint32_t>{0, 1, 2, 3, 5, 6}));
+    req.rowLimit = 6;  // the model does not count a last line without a line feed
+    EXPECT_EQ(Rows(req), (std::vector<uint32_t>{0, 1, 2, 3, 5}));
+    req.maxHits = 2;
+    EXPECT_EQ(Rows(req), (std::vector<uint32_t>{0, 1}));
+}
+
+TEST(FullTextScanTest, SuggestsDistinctHeadwordsThatBeginWithTheFoldedWord)
+{
+    TempDir dir;
+    std::string path = dir / "cs.txt";
+    WriteFile(path, Encode(std::string(kDictionary) + "\nžlutý\tamber\nzlutavy\tyellowish", "windows-1250"));
+    std::vector<ScanHit> hits = FindFoldedHeadwords(path, "windows-1250", "zlut", 5, UINT32_MAX);
+    std::vector<std::string> words;
+    for (const ScanHit &h : hits)
+        words.push_back(Convert(h.headword, "windows-1250", "UTF-8") + "@" + std::to_string(h.row));
+    EXPECT_EQ(words, (std::vector<std::string>{"žlutě@1", "žlutý@2", "ŽLUŤOUČKÝ@5", "žlutý@7", "zlutavy@8"}));
+    EXPECT_EQ(FindFoldedHeadwords(path, "windows-1250", "zlut", 2, UINT32_MAX).size(), 2u);
+    EXPECT_TRUE(FindFoldedHeadwords(path, "windows-1250", "yellow", 5, UINT32_MAX).empty());
+    EXPECT_TRUE(FindFoldedHeadwords(dir / "missing.txt", "", "a", 5, UINT32_MAX).empty());
+}
+
+// A plain search to check the scanner against: each line folded alone (in
+// its first MiB, as much as the scanner reads of a line), the hit kept when
+// it lies in the first two fields.
+std::vector<uint32_t> ReferenceRows(const std::string &text, const std::string &charset, const std::string &term)
+{
+    const TextFold &f = TextFold::ForCharset(charset);
+    std::string t = f.Fold(term);
+    std::vector<uint32_t> rows;
+    uint32_t row = 0;
+    for (size_t at = 0; at < text.size(); row++) {
+        size_t nl = text.find('\n', at);
+        size_t len = std::min<size_t>(nl == std::string::npos ? text.size() - at : nl - at, size_t(1) << 20);
+        std::string line = f.Fold(text.substr(at, len));
+        size_t hit = line.find(t);
+        if (hit != std::string::npos && std::count(line.begin(), line.begin() + long(hit), '\t') <= 1)
+            rows.push_back(row);
+        at = nl == std::string::npos ? text.size() : nl + 1;
+    }
+    return rows;
+}
+
+// Lines of random words across many blocks, with a line longer than a block
+// in between, holding a term beyond its first MiB.
+std::string BigText(size_t lines)
+{
+    std::mt19937 rng(18);
+    const char *words[] = {"ka", "Lo", "mi\xE9", "NE", "pu", "\xDF", "ST", "ra", "zl\xFD", "\xC9"};
+    std::string text;
+    for (size_t i = 0; i < lines; i++) {
+        if (i == lines / 3)
+            text += "long\tmi" + std::string((size_t(1) << 20) + 100, 'x') + "kaNE\n";
+        int n = 1 + int(rng() % 12);
+        for (int w = 0; w < n; w++)
+            text += std::string(words[rng() % 10]) + (w == 0 ? "\t" : w == 7 ? "\t" : " ");
+        text += '\n';
+    }
+    return text;
+}
+
+TEST(FullTextScanTest, AgreesWithAPlainSearchAcrossBlocks)
+{
+    TempDir dir;
+    std::string text = BigText(300000);
+    text.pop_back();  // no line feed at the end
+    WriteFile(dir / "big.txt", text);
+    for (const char *term : {"ka ne", "ss st", "mie", "zly", "ka"}) {
+        ScanRequest req;
+        req.path = dir / "big.txt";
+        req.charset = "ISO-8859-1";
+        req.query.term = term;
+        std::vector<uint32_t> rows = Rows(req);
+        EXPECT_EQ(rows, ReferenceRows(text, "ISO-8859-1", term)) << term;
+        EXPECT_FALSE(rows.empty()) << term;
+    }
+}
+
+TEST(FullTextScanTest, StopsWhenCancelledOrWhenTheFileChanges)
+{
+    TempDir dir;
+    std::string text = BigText(200000);
+    std::string path = dir / "big.txt";
+    WriteFile(path, text);
+    ScanRequest req;
+    req.path = path;
+    req.query.term = "ka";
+    const size_t all = Rows(req).size();
+
+    std::atomic<bool> cancel{true};
+    size_t found = 0;
+    auto count = [&](std::vector<ScanHit> &b) { found += b.size(); };
+    EXPECT_EQ(ScanText(req, cancel, false, count), ScanState::Cancelled);
+    EXPECT_EQ(found, 0u);
+
+    cancel = false;
+    EXPECT_EQ(ScanText(req, cancel, false, [&](std::vector<ScanHit> &b) {
+                  found += b.size();
+                  cancel = true;
+              }),
+              ScanState::Cancelled);
+    EXPECT_GT(found, 0u);
+    EXPECT_LT(found, all);
+
+    // Cut to a tenth, then grown back, while the search reads it.
+    for (bool grow : {false, true}) {
+        WriteFile(path, text);
+        cancel = false;
+        bool cut = false;
+        ScanState s = ScanText(req, cancel, false, [&](std::vector<ScanHit> &) {
+            if (cut)
+                return;
+            cut = true;
+            ASSERT_EQ(truncate(path.c_str(), off_t(text.size() / 10)), 0);
+            if (grow)
+                WriteFile(path, text + text);
+        });
+        EXPECT_EQ(s, ScanState::Changed) << grow;
+    }
+
+    // Replaced by another file under the same name.
+    WriteFile(path, text);
+    WriteFile(dir / "other.txt", "ka\n");
+    cancel = false;
+    ScanState s = ScanText(req, cancel, false, [&](std::vector<ScanHit> &) {
+        std::rename((dir / "other.txt").c_str(), path.c_str());
+    });
+    EXPECT_EQ(s, ScanState::Changed);
+
+    req.path = dir / "missing.txt";
+    EXPECT_EQ(ScanText(req, cancel, false, count), ScanState::Failed);
+    req.path = dir.path();
+    EXPECT_EQ(ScanText(req, cancel, false, count), ScanState::Failed);
+    req.path = dir / "fifo";  // no writer: opening it must not wait for one
+    ASSERT_EQ(mkfifo(req.path.c_str(), 0600), 0);
+    EXPECT_EQ(ScanText(req, cancel, false, count), ScanState::Failed);
+}
+
+TEST(FullTextScannerTest, RunsInTheBackgroundAndRestartsOnTheNextTerm)
+{
+    TempDir dir;
+    std::string text = BigText(200000);
+    WriteFile(dir / "big.txt", text);
+    ScanRequest req;
+    req.path = dir / "big.txt";
+    req.query.term = "kane";
+
+    FullTextScanner scanner;
+    std::atomic<int> told{0};
+    scanner.Start(req, [&] { told++; });
+    req.query.term = "zly";
+    scanner.Start(req, [&] { told++; });  // cancels the first
+    EXPECT_EQ(scanner.Generation(), 2u);
+    scanner.Wait();
+    EXPECT_EQ(scanner.State(), ScanState::Done);
+    std::vector<uint32_t> expected = ReferenceRows(text, "", "zly");
+    ASSERT_EQ(scanner.HitCount(), expected.size());
+    EXPECT_EQ(scanner.Hits(0, SIZE_MAX), expected);
+    EXPECT_EQ(scanner.Hit(expected.size() - 1), expected.back());
+    EXPECT_EQ(scanner.Hits(expected.size() - 2, 5).size(), 2u);
+    EXPECT_EQ(scanner.HitBytes(), expected.size() * 4);
+    EXPECT_GE(told.load(), 1);
+
+    scanner.Start(req);
+    scanner.Cancel();
+    EXPECT_TRUE(scanner.State() == ScanState::Cancelled || scanner.State() == ScanState::Done);
+}
+
+} // namespace

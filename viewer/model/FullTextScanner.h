@@ -1,0 +1,119 @@
+// Full-text search of a dictionary's text file: the rows (line numbers) whose
+// headword or translation holds a term, ignoring case and diacritics unless
+// the term is quoted; and the headwords that begin with a word so folded.
+//
+// ScanText does one search on the calling thread; FullTextScanner runs one at
+// a time on its own thread, cancelled by the next Start, and hands the rows
+// over as they are found. Neither needs the toolkit.
+//
+// The file is read, never written, in blocks through one descriptor, so a
+// file that shrinks or grows meanwhile ends the search early with the state
+// Changed instead of a fault. A line is searched in its first MiB only.
+#ifndef QUILLO_FULL_TEXT_SCANNER_H
+#define QUILLO_FULL_TEXT_SCANNER_H
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// What the user typed, in the dictionary's bytes: a term in double quotes
+// matches exactly (the quotes removed); anything else matches folded.
+struct FullTextQuery {
+    std::string term;
+    bool exact = false;
+
+    static FullTextQuery Parse(const std::string &typed);
+};
+
+struct ScanRequest {
+    enum class Mode {
+        Contains,        // headword or translation holds the term
+        HeadwordPrefix,  // headword begins with the term
+    };
+    std::string path;     // the dictionary text file
+    std::string charset;  // of the file, as the configuration names it; empty is ISO-8859-1
+    FullTextQuery query;  // in the file's bytes (recode pairs already applied)
+    Mode mode = Mode::Contains;
+    uint32_t maxHits = UINT32_MAX;  // stop after this many
+    uint32_t rowLimit = UINT32_MAX; // lines from here on are no rows (the model's row count)
+    bool distinctHeadwords = false; // skip a hit whose headword equals the hit's before
+};
+
+enum class ScanState {
+    Running,
+    Done,       // the whole file, or maxHits, was searched
+    Cancelled,  // stopped on request; the rows found so far are kept
+    Failed,     // the file could not be opened (no rows) or a read failed (rows before it kept)
+    Changed,    // the file was changed or replaced during the search; rows may be stale
+};
+
+// One hit: its row, and its headword in the file's bytes when asked for.
+struct ScanHit {
+    uint32_t row;
+    std::string headword;
+};
+
+// Runs a search on this thread. onHits gets each block's rows in ascending
+// order (headwords filled when wantHeadwords); cancel is read once a block.
+// An empty term, or one holding a line feed or tab, finds nothing.
+ScanState ScanText(const ScanRequest &req, const std::atomic<bool> &cancel, bool wantHeadwords,
+                   const std::function<void(std::vector<ScanHit> &)> &onHits);
+
+// The first n distinct headwords, in dictionary order, whose folded form
+// begins with the folded word (the suggestions for a word no headword
+// begins with). Runs on this thread; a full read of the file at worst.
+std::vector<ScanHit> FindFoldedHeadwords(const std::string &path, const std::string &charset,
+                                         const std::string &word, uint32_t n, uint32_t rowLimit,
+                                         const std::atomic<bool> *cancel = nullptr);
+
+class FullTextScanner {
+public:
+    // The first screen of rows is handed on as soon as it is found; after it,
+    // onProgress is called at most once in this many milliseconds.
+    static constexpr uint32_t kFirstScreen = 40;
+    static constexpr int kProgressMs = 50;
+
+    FullTextScanner() = default;
+    ~FullTextScanner();
+    FullTextScanner(const FullTextScanner &) = delete;
+    FullTextScanner &operator=(const FullTextScanner &) = delete;
+
+    // Cancels the search under way, drops its rows and starts req. onProgress
+    // runs on the search's thread (the window posts itself an event from it)
+    // after new rows are kept, and once more when the search ends; it must
+    // not call Start, Cancel or Wait, which wait for that thread. The
+    // destructor cancels, so whatever onProgress uses must outlive the
+    // scanner.
+    void Start(const ScanRequest &req, std::function<void()> onProgress = nullptr);
+    // Stops the search under way and waits for it; its rows are kept.
+    void Cancel();
+    // Waits for the search to end by itself.
+    void Wait();
+
+    ScanState State() const;
+    uint32_t Generation() const;  // one more on every Start
+    size_t HitCount() const;
+    uint32_t Hit(size_t i) const;  // the row of hit i < HitCount()
+    // Rows of hits [from, from + n), fewer at the end.
+    std::vector<uint32_t> Hits(size_t from, size_t n) const;
+    // Bytes kept for the rows found (for the memory goal).
+    size_t HitBytes() const;
+
+private:
+    void Run(ScanRequest req, std::function<void()> onProgress);
+
+    mutable std::mutex lock;
+    std::vector<uint32_t> rows;  // ascending; shrunk to fit when the search ends
+    ScanState state = ScanState::Done;
+    std::atomic<bool> cancel{false};
+    uint32_t generation = 0;
+    std::thread worker;
+};
+
+#endif

@@ -1,0 +1,387 @@
+#include "TextFold.h"
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <iconv.h>
+#include <strings.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Base letters of U+00C0 to U+017F, one a character: '.' keeps the
+// character, '*' looks it up in kTwoLetters.
+const char kLatin1Base[] = "aaaaaa*ceeeeiiiidnooooo.ouuuuy**"   // U+00C0
+                           "aaaaaa*ceeeeiiiidnooooo.ouuuuy*y";  // U+00E0
+const char kLatinABase[] = "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiii**jjkkk"  // U+0100
+                           "llllllllllnnnnnnnnnoooooo**rrrrrrsssssssstttttt"              // U+0139
+                           "uuuuuuuuuuuuwwyyyzzzzzzs";                                    // U+0168
+static_assert(sizeof kLatin1Base - 1 == 0x40, "U+00C0 to U+00FF");
+static_assert(sizeof kLatinABase - 1 == 0x80, "U+0100 to U+017F");
+
+struct TwoLetters {
+    uint32_t code;
+    char text[3];
+};
+const TwoLetters kTwoLetters[] = {
+    {0xC6, "ae"}, {0xDE, "th"}, {0xDF, "ss"}, {0xE6, "ae"}, {0xFE, "th"}, {0x132, "ij"},
+    {0x133, "ij"}, {0x152, "oe"}, {0x153, "oe"}, {0x1E9E, "ss"},
+};
+
+// A few letters beyond Latin Extended-A that are in common use: Romanian
+// s and t with comma, and the pinyin vowels with caron.
+struct OneLetter {
+    uint32_t code;
+    char letter;
+};
+const OneLetter kMoreLatin[] = {
+    {0x218, 's'}, {0x219, 's'}, {0x21A, 't'}, {0x21B, 't'}, {0x1CD, 'a'}, {0x1CE, 'a'},
+    {0x1CF, 'i'}, {0x1D0, 'i'}, {0x1D1, 'o'}, {0x1D2, 'o'}, {0x1D3, 'u'}, {0x1D4, 'u'},
+};
+
+// Greek letters with tonos or dialytika, U+0386 to U+03CE, by their base
+// letter in lower case; 0 where the character needs no more than case.
+uint32_t GreekBase(uint32_t c)
+{
+    switch (c) {
+    case 0x386: case 0x3AC: return 0x3B1;
+    case 0x388: case 0x3AD: return 0x3B5;
+    case 0x389: case 0x3AE: return 0x3B7;
+    case 0x38A: case 0x3AF: case 0x390: case 0x3AA: case 0x3CA: return 0x3B9;
+    case 0x38C: case 0x3CC: return 0x3BF;
+    case 0x38E: case 0x3CD: case 0x3B0: case 0x3AB: case 0x3CB: return 0x3C5;
+    case 0x38F: case 0x3CE: return 0x3C9;
+    case 0x3C2: return 0x3C3;  // final sigma
+    default: return 0;
+    }
+}
+
+// The folded form of one character: up to two characters in out; 0 when it
+// stays as it is.
+int FoldChar(uint32_t c, uint32_t out[2])
+{
+    if (c >= 'A' && c <= 'Z') {
+        out[0] = c + 32;
+        return 1;
+    }
+    if (c >= 0xC0 && c <= 0x17F) {
+        char b = c < 0x100 ? kLatin1Base[c - 0xC0] : kLatinABase[c - 0x100];
+        if (b == '.')
+            return 0;
+        if (b != '*') {
+            out[0] = uint32_t(b);
+            return 1;
+        }
+    }
+    for (const TwoLetters &t : kTwoLetters)
+        if (t.code == c) {
+            out[0] = uint32_t(t.text[0]);
+            out[1] = uint32_t(t.text[1]);
+            return 2;
+        }
+    for (const OneLetter &l : kMoreLatin)
+        if (l.code == c) {
+            out[0] = uint32_t(l.letter);
+            return 1;
+        }
+    if (uint32_t g = GreekBase(c)) {
+        out[0] = g;
+        return 1;
+    }
+    if ((c >= 0x391 && c <= 0x3A9) || (c >= 0x410 && c <= 0x42F)) {
+        out[0] = c + 32;
+        return 1;
+    }
+    if (c >= 0x400 && c <= 0x40F)  // Cyrillic capitals with marks
+        c += 0x50;
+    if (c == 0x450 || c == 0x451) {  // ѐ and ё read as е
+        out[0] = 0x435;
+        return 1;
+    }
+    if (c >= 0x452 && c <= 0x45F) {
+        out[0] = c;
+        return 1;
+    }
+    return 0;
+}
+
+void AppendUtf8(uint32_t c, std::string &s)
+{
+    if (c < 0x80) {
+        s.push_back(char(c));
+    } else if (c < 0x800) {
+        s.push_back(char(0xC0 | (c >> 6)));
+        s.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        s.push_back(char(0xE0 | (c >> 12)));
+        s.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        s.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        s.push_back(char(0xF0 | (c >> 18)));
+        s.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        s.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        s.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+// The well-formed UTF-8 character at p (n bytes left) and its length; 0 for
+// bytes that are none.
+int DecodeUtf8(const unsigned char *p, size_t n, uint32_t *c)
+{
+    if (p[0] < 0x80) {
+        *c = p[0];
+        return 1;
+    }
+    int len = p[0] >= 0xF0 && p[0] <= 0xF4 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC2 && p[0] < 0xE0 ? 2 : 0;
+    if (len == 0 || size_t(len) > n)
+        return 0;
+    uint32_t v = p[0] & (0x7F >> len);
+    for (int i = 1; i < len; i++) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        v = (v << 6) | (p[i] & 0x3F);
+    }
+    static const uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v < kLeast[len] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+        return 0;
+    *c = v;
+    return len;
+}
+
+bool NameIsUtf8(const std::string &name)
+{
+    return strcasecmp(name.c_str(), "UTF-8") == 0 || strcasecmp(name.c_str(), "UTF8") == 0;
+}
+
+// The character of each byte of an 8-bit charset, by the system's
+// converter; false when it does not know the name.
+bool ReadEightBit(const std::string &charset, std::array<uint32_t, 256> &codes)
+{
+    iconv_t cd = iconv_open("UTF-32LE", charset.c_str());
+    if (cd == iconv_t(-1))
+        return false;
+    for (int b = 0; b < 256; b++) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char in = char(b);
+        unsigned char out[16];
+        char *ip = &in, *op = reinterpret_cast<char *>(out);
+        size_t il = 1, ol = sizeof out;
+        size_t r = iconv(cd, &ip, &il, &op, &ol);
+        codes[size_t(b)] = 0xFFFFFFFFu;
+        if (r != size_t(-1) && il == 0 && sizeof out - ol == 4)
+            codes[size_t(b)] = uint32_t(out[0]) | uint32_t(out[1]) << 8 | uint32_t(out[2]) << 16 |
+                               uint32_t(out[3]) << 24;
+    }
+    iconv_close(cd);
+    return true;
+}
+
+#ifdef __SSE2__
+// Lower-case ASCII letters of 16 bytes that are all ASCII.
+inline __m128i LowerAscii(__m128i v)
+{
+    __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)),
+                                  _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+    return _mm_or_si128(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+}
+#endif
+
+} // namespace
+
+const TextFold &TextFold::ForCharset(const std::string &charset)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::unique_ptr<TextFold>> folds;
+    std::lock_guard<std::mutex> hold(lock);
+    std::unique_ptr<TextFold> &f = folds[charset];
+    if (!f)
+        f.reset(new TextFold(charset));
+    return *f;
+}
+
+TextFold::TextFold(const std::string &charset)
+{
+    for (int b = 0; b < 128; b++) {
+        uint32_t c[2];
+        int n = FoldChar(uint32_t(b), c);
+        byteFold[size_t(b)] = {uint16_t(n ? c[0] : uint32_t(b)), 1};
+    }
+    if (NameIsUtf8(charset))
+        BuildUtf8();
+    else
+        BuildEightBit(charset.empty() ? "ISO-8859-1" : charset);
+}
+
+void TextFold::BuildUtf8()
+{
+    utf8 = true;
+    twoByteFold.resize(0x800 - 0x80);
+    for (uint32_t c = 0x80; c < 0x800; c++) {
+        uint32_t f[2];
+        int n = FoldChar(c, f);
+        std::string s;
+        if (n == 0)
+            AppendUtf8(c, s);
+        for (int i = 0; i < n; i++)
+            AppendUtf8(f[i], s);
+        // Folds never grow a character: two bytes at most.
+        Folded &d = twoByteFold[c - 0x80];
+        d.len = uint8_t(s.size());
+        d.bytes = uint16_t(uint8_t(s[0]) | (s.size() > 1 ? uint8_t(s[1]) << 8 : 0));
+    }
+}
+
+void TextFold::BuildEightBit(const std::string &charset)
+{
+    bool any = false;
+    if (ReadEightBit(charset, codeOfByte))
+        for (int b = 128; b < 256; b++)
+            any = any || codeOfByte[size_t(b)] != kNoChar;
+    if (!any)  // unknown, ASCII, or not read byte by byte: as ISO-8859-1
+        for (uint32_t b = 0; b < 256; b++)
+            codeOfByte[b] = b;
+    std::map<uint32_t, uint8_t> byteOf;
+    for (int b = 255; b >= 0; b--)
+        if (codeOfByte[size_t(b)] != kNoChar)
+            byteOf[codeOfByte[size_t(b)]] = uint8_t(b);
+    for (int b = 128; b < 256; b++) {
+        Folded &d = byteFold[size_t(b)];
+        d = {uint16_t(b), 1};
+        uint32_t f[2];
+        int n = codeOfByte[size_t(b)] == kNoChar ? 0 : FoldChar(codeOfByte[size_t(b)], f);
+        uint8_t out[2];
+        bool ok = n > 0;
+        for (int i = 0; i < n && ok; i++) {
+            auto it = byteOf.find(f[i]);
+            ok = it != byteOf.end() && it->second != '\n' && it->second != '\t';
+            if (ok)
+                out[i] = it->second;
+        }
+        if (ok)
+            d = {uint16_t(out[0] | (n > 1 ? out[1] << 8 : 0)), uint8_t(n)};
+    }
+}
+
+size_t TextFold::FoldInto(const char *p, size_t n, char *out) const
+{
+    return utf8 ? FoldUtf8(p, n, out) : FoldEightBit(p, n, out);
+}
+
+std::string TextFold::Fold(const std::string &text) const
+{
+    std::string out(text.size() * kMaxGrowth, '\0');
+    out.resize(FoldInto(text.data(), text.size(), &out[0]));
+    return out;
+}
+
+// The common case, plain ASCII, goes sixteen bytes at a time; other bytes
+// one at a time through the table. Each byte writes two bytes, of which
+// the table says how many count: out has room, as it holds twice the text.
+size_t TextFold::FoldEightBit(const char *p, size_t n, char *out) const
+{
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(p);
+    size_t i = 0, j = 0;
+    while (i < n) {
+#ifdef __SSE2__
+        if (n - i >= 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            unsigned high = unsigned(_mm_movemask_epi8(v));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + j), LowerAscii(v));
+            unsigned ascii = high ? unsigned(__builtin_ctz(high)) : 16;
+            i += ascii;
+            j += ascii;
+            if (ascii == 16)
+                continue;
+        }
+#endif
+        const Folded &d = byteFold[s[i++]];
+        std::memcpy(out + j, &d.bytes, 2);
+        j += d.len;
+    }
+    return j;
+}
+
+size_t TextFold::FoldUtf8(const char *p, size_t n, char *out) const
+{
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(p);
+    size_t i = 0, j = 0;
+    while (i < n) {
+#ifdef __SSE2__
+        if (n - i >= 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            unsigned high = unsigned(_mm_movemask_epi8(v));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + j), LowerAscii(v));
+            unsigned ascii = high ? unsigned(__builtin_ctz(high)) : 16;
+            i += ascii;
+            j += ascii;
+            if (ascii == 16)
+                continue;
+        }
+#endif
+        unsigned char b = s[i];
+        if (b < 0x80) {
+            out[j++] = char(byteFold[b].bytes);
+            i++;
+            continue;
+        }
+        if (b >= 0xC2 && b < 0xE0 && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            const Folded &d = twoByteFold[((b & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu)) - 0x80];
+            std::memcpy(out + j, &d.bytes, 2);
+            j += d.len;
+            i += 2;
+            continue;
+        }
+        if (b == 0xE1 && i + 2 < n && s[i + 1] == 0xBA && s[i + 2] == 0x9E) {  // capital sharp s
+            out[j++] = 's';
+            out[j++] = 's';
+            i += 3;
+            continue;
+        }
+        out[j++] = char(b);
+        i++;
+    }
+    return j;
+}
+
+bool TextFold::FromUtf8(const std::string &utf8Text, std::string *out, bool foldMissing) const
+{
+    out->clear();
+    if (utf8) {
+        *out = utf8Text;
+        return true;
+    }
+    std::map<uint32_t, char> byteOf;
+    for (int b = 255; b >= 0; b--)
+        if (codeOfByte[size_t(b)] != kNoChar)
+            byteOf[codeOfByte[size_t(b)]] = char(b);
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(utf8Text.data());
+    for (size_t i = 0; i < utf8Text.size();) {
+        uint32_t c;
+        int len = DecodeUtf8(s + i, utf8Text.size() - i, &c);
+        if (len == 0)
+            return false;
+        i += size_t(len);
+        auto it = byteOf.find(c);
+        if (it != byteOf.end()) {
+            out->push_back(it->second);
+            continue;
+        }
+        uint32_t f[2];
+        int n = foldMissing ? FoldChar(c, f) : 0;
+        if (n == 0)
+            return false;
+        for (int k = 0; k < n; k++) {
+            it = byteOf.find(f[k]);
+            if (it == byteOf.end())
+                return false;
+            out->push_back(it->second);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,66 @@
+// Folding of dictionary text for searches that ignore case and diacritics:
+// each character becomes its base letters in lower case ("Ž" gives "z", "ß"
+// gives "ss"), written in the dictionary's own bytes. Line feeds and tabs
+// stay as they are and nothing else folds into them, so folded text keeps
+// the lines and fields of the text it came from.
+//
+// The tables are built once per charset name and kept for the run. The
+// 8-bit charsets are read through the system's converter (iconv) once, 256
+// bytes each; UTF-8 folds the Latin, Greek and Cyrillic letters of two-byte
+// characters (and capital sharp s) and keeps every other byte as it is.
+#ifndef QUILLO_TEXT_FOLD_H
+#define QUILLO_TEXT_FOLD_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TextFold {
+public:
+    // Folded text is at most this many times as long as the text folded.
+    static constexpr size_t kMaxGrowth = 2;
+
+    // The fold of a dictionary's charset as the configuration names it; empty
+    // means ISO-8859-1. A name the converter does not know, or a charset it
+    // cannot read byte by byte, folds like ISO-8859-1, as the viewer shows
+    // such bytes. Safe to call from any thread.
+    static const TextFold &ForCharset(const std::string &charset);
+
+    bool IsUtf8() const { return utf8; }
+
+    // Writes the folded form of [p, p + n) to out, which has room for
+    // kMaxGrowth * n bytes, and returns the bytes written. Bytes that are no
+    // character of the charset (a UTF-8 sequence cut short, say) are kept.
+    size_t FoldInto(const char *p, size_t n, char *out) const;
+    std::string Fold(const std::string &text) const;
+
+    // The bytes of UTF-8 text (as the window hands typed words over) in this
+    // charset; false when a character has no byte in it. With foldMissing,
+    // such a character is written as its folded form where that has bytes
+    // ("ø" as "o" in windows-1250), which a folded search finds alike.
+    bool FromUtf8(const std::string &utf8Text, std::string *out, bool foldMissing = false) const;
+
+private:
+    explicit TextFold(const std::string &charset);
+    void BuildUtf8();
+    void BuildEightBit(const std::string &charset);
+    size_t FoldUtf8(const char *p, size_t n, char *out) const;
+    size_t FoldEightBit(const char *p, size_t n, char *out) const;
+
+    // What one byte or character folds to: up to two bytes, first byte in
+    // the low half of `bytes`.
+    struct Folded {
+        uint16_t bytes = 0;
+        uint8_t len = 0;
+    };
+
+    bool utf8 = false;
+    std::array<Folded, 256> byteFold{};      // 8-bit: every byte; UTF-8: the ASCII half
+    std::array<uint32_t, 256> codeOfByte{};  // 8-bit: the character of each byte, or kNoChar
+    std::vector<Folded> twoByteFold;         // UTF-8: U+0080 to U+07FF
+    static constexpr uint32_t kNoChar = 0xFFFFFFFFu;
+};
+
+#endif
