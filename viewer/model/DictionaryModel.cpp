@@ -3,6 +3,7 @@
 #include "RegularFile.h"
 #include "MarkPass.h"
 #include "TextReader.h"
+#include "WordKey.h"
 
 #include <wx/fontmap.h>
 #include <wx/strconv.h>
@@ -334,28 +335,7 @@ wxString DictionaryModel::Decode(const char *bytes, size_t len) const
 
 std::string DictionaryModel::EncodeWord(const wxString &word, bool *cut) const
 {
-    std::string out;
-    *cut = false;
-    for (wxUniChar ch : word) {
-        wxUniChar::value_type v = ch.GetValue();
-        if (!conv) {
-            if (v > 0xFF) {
-                *cut = true;
-                break;
-            }
-            out.push_back(char(v));
-            continue;
-        }
-        wchar_t wc = wchar_t(v);
-        char buf[16];
-        size_t n = conv->FromWChar(buf, sizeof buf, &wc, 1);
-        if (n == wxCONV_FAILED || n > sizeof buf) {
-            *cut = true;
-            break;
-        }
-        out.append(buf, n);
-    }
-    return out;
+    return EncodeTypedWord(word, conv.get(), cut);
 }
 
 ihash_key DictionaryModel::WordKey(const wxString &word) const
@@ -363,21 +343,7 @@ ihash_key DictionaryModel::WordKey(const wxString &word) const
     bool cut;
     std::string w = EncodeWord(word, &cut);
     RecodeText(w, true);
-
-    ihash_key key;
-    if (!cut) {
-        ihash_gethash(&collation, &key, w.c_str(), 0);
-        return key;
-    }
-    // A character the charset cannot hold sorts like one the table lacks:
-    // 255 from its place on.
-    const char *p = w.c_str(), *end = p + w.size();
-    for (int32_t &code : key.code) {
-        uint32_t used = 0;
-        code = p == end ? IHASH_CODE_NONE : ihash_charhash(&collation, p, &used);
-        p += used;
-    }
-    return key;
+    return KeyOfWordBytes(&collation, w, cut);
 }
 
 uint64_t DictionaryModel::MarksBefore(TextReader &f, const LineMarks::Group &group,
@@ -487,26 +453,6 @@ void DictionaryModel::RecodeText(std::string &text, bool toFile) const
 {
     if (!recodeActive || !recodeApplies)
         return;
-    int32_t n = std::clamp<int32_t>(recodeCount, 0, kRecodePairs);
-    for (int32_t i = 0; i < n; i++) {
-        const std::string &from = toFile ? recodeTo[i] : recodeFrom[i];
-        const std::string &to = toFile ? recodeFrom[i] : recodeTo[i];
-        if (from.empty())
-            continue;
-        if (from.size() == 1 && to.size() == 1) {
-            std::replace(text.begin(), text.end(), from[0], to[0]);
-            continue;
-        }
-        std::string out;
-        size_t pos = 0, hit;
-        while ((hit = text.find(from, pos)) != std::string::npos) {
-            out.append(text, pos, hit - pos);
-            out += to;
-            pos = hit + from.size();
-        }
-        if (pos == 0)
-            continue;
-        out.append(text, pos, std::string::npos);
-        text = std::move(out);
-    }
+    ApplyRecodePairs(text, toFile, recodeFrom.data(), recodeTo.data(),
+                     std::clamp<int32_t>(recodeCount, 0, kRecodePairs));
 }

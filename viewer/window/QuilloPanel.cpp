@@ -96,6 +96,7 @@ void QuilloPanel::SearchWord(bool)
     ScrollRowToTop(row);
     grid->ForceRefresh();
     input->AfterSearch();
+    UpdateButtonMarks();
 }
 
 void QuilloPanel::ScrollRows(int32_t delta)
