@@ -119,10 +119,48 @@ private:
             std::printf("RESULT|6%s keystroke p99%s|%.2f|ms|16|%s\n", autoSize ? "b" : "a",
                         autoSize ? ", auto-sized rows" : "", p99, p99 <= 16 ? "met" : "missed");
         }
+        TypeWithTenDictionaries(typed);
         Floor(panel->table->GetNumberRows());
         std::fflush(stdout);
         frame->Destroy();
         ExitMainLoop();
+    }
+
+    // The same words typed with ten dictionaries configured, each with a
+    // probe for its button's mark. All ten are the 5,000,000-line one: the
+    // largest index ten times, and every mark a full lookup.
+    void TypeWithTenDictionaries(const std::vector<std::string> &typed)
+    {
+        DictionaryDescriptor d;
+        d.basePath = dir + "/skew";
+        d.collationPath = dir + "/lang.bench";
+        size_t bytes = 0;
+        for (int32_t i = 0; i < QuilloPanel::kMaxDictionaries; i++) {
+            d.name = "Skew " + std::to_string(i + 1);
+            panel->dictionaries[i] = d;
+            panel->AddDictionaryButton(i);
+            panel->LoadDictionaryProbe(i);
+            bytes += panel->probes[i]->MemoryBytes();
+        }
+        panel->dictionaryCount = QuilloPanel::kMaxDictionaries;
+        std::vector<double> t = Type(false, typed);
+        const double p99 = Quantile(t, 0.99);
+        std::printf("INFO keystrokes with ten dictionaries: %zu, median %.2f ms, p99 %.2f ms, max %.2f ms; "
+                    "their probes hold %.1f MiB (%.1f MiB each)\n",
+                    t.size(), Quantile(t, 0.5), p99, Quantile(t, 1.0), double(bytes) / 1048576.0,
+                    double(bytes) / 1048576.0 / QuilloPanel::kMaxDictionaries);
+        std::printf("RESULT|6c keystroke p99, ten dictionaries|%.2f|ms|16|%s\n", p99,
+                    p99 <= 16 ? "met" : "missed");
+        // The last headword of the largest group, and the same word made
+        // absent: the probes bisect that group at every keystroke past its
+        // fourth unit.
+        std::vector<std::string> worst = ReadWords(dir + "/worst.txt", 1);
+        if (!worst.empty()) {
+            worst.push_back(worst[0] + "zz");
+            const std::vector<double> w = Type(false, worst);
+            std::printf("INFO ten dictionaries, the largest group's last headword typed: max %.2f ms\n",
+                        Quantile(w, 1.0));
+        }
     }
 
     // What the toolkit alone costs: a bare grid over as many empty rows,

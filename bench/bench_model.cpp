@@ -21,8 +21,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,17 @@ struct Setup {
 
 wxString Latin1(const std::string &s) { return wxString(s.data(), wxConvISO8859_1, s.size()); }
 
+uint64_t TextBytes(const std::string &path)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    std::fseek(f, 0, SEEK_END);
+    long n = std::ftell(f);
+    std::fclose(f);
+    return n < 0 ? 0 : uint64_t(n);
+}
+
 bool Load(DictionaryModel &m, const Setup &s)
 {
     return m.LoadDictionary(s.d);
@@ -150,7 +163,9 @@ int Callgrind(const Setup &s, const std::string &which)
     std::vector<wxString> words;
     for (const std::string &w : s.words)
         words.push_back(Latin1(w));
-    // One visit of everything first: the counts are of visited groups.
+    // The marks of the large groups, and one visit of everything first: the
+    // counts are of visited groups.
+    m.WaitForMarksPass();
     m.FindRow(worst);
     for (const wxString &w : words)
         m.FindRow(w);
@@ -243,100 +258,41 @@ int main(int argc, char **argv)
     double B = Median(base);
     std::printf("INFO baseline fopen+fseek+fgets+fclose: median %.2f us\n", B);
 
-    // Goal 1: the worst lookup.
-    wxString worst = Latin1(s.worst);
-    int32_t worstRow = ref.Find(s.worst);
-    std::vector<double> refWorst, first, warm;
-    for (int i = 0; i < 15; i++) {
-        auto t0 = Clock::now();
-        volatile int32_t r = ref.Find(s.worst);
-        (void)r;
-        refWorst.push_back(Micros(t0, Clock::now()));
-    }
+    // Goal 2b: the pass that gathers the marks of the large groups after a
+    // load, against one sequential read of the text.
+    std::vector<double> cats, passes;
+    const std::string catCommand = "cat '" + ref.textPath + "' >/dev/null";
+    // Taken in turns, so that both meet the same load of a shared machine.
     for (int i = 0; i < 7; i++) {
+        auto t0 = Clock::now();
+        if (std::system(catCommand.c_str()) != 0)
+            return 2;
+        cats.push_back(Micros(t0, Clock::now()));
         DictionaryModel fresh;
         Load(fresh, s);
-        auto t0 = Clock::now();
-        int32_t r = fresh.FindRow(worst);
-        first.push_back(Micros(t0, Clock::now()));
-        Check(r == worstRow, "worst lookup, first visit", s.worst);
+        t0 = Clock::now();
+        fresh.WaitForMarksPass();
+        passes.push_back(Micros(t0, Clock::now()));
     }
-    m.FindRow(worst);
-    for (int i = 0; i < 301; i++) {
-        auto t0 = Clock::now();
-        int32_t r = m.FindRow(worst);
-        warm.push_back(Micros(t0, Clock::now()));
-        if (i == 0)
-            Check(r == worstRow, "worst lookup", s.worst);
-    }
-    std::printf("INFO worst lookup (row %d): forward scan %.1f us, first visit %.1f us, visited %.2f us\n",
-                worstRow, Median(refWorst), Median(first), Median(warm));
-    Result("1a worst lookup / baseline", Median(warm) / B, "x", 5);
-    Result("1b first visit / forward scan", Median(first) / Median(refWorst), "x", 1.0);
+    std::printf("INFO marks pass after a load: median %.1f ms; cat of the text %.1f ms (%.0f bytes)\n",
+                Median(passes) / 1000, Median(cats) / 1000, double(TextBytes(ref.textPath)));
+    Result("2b marks pass / cat of the text", Median(passes) / Median(cats), "x", 1.5);
 
-    // Goal 2: the lookup tail, first on a freshly loaded model, then again.
-    std::vector<double> refTimes;
     std::vector<int32_t> expect;
+    std::vector<double> refTimes;
     for (const std::string &w : s.words) {
         auto t0 = Clock::now();
         expect.push_back(ref.Find(w));
         refTimes.push_back(Micros(t0, Clock::now()));
     }
-    std::vector<wxString> wx_words;
+    std::vector<wxString> wxWords;
     for (const std::string &w : s.words)
-        wx_words.push_back(Latin1(w));
-    std::vector<double> cold, again;
-    {
-        DictionaryModel fresh;
-        Load(fresh, s);
-        for (int pass = 0; pass < 2; pass++)
-            for (size_t i = 0; i < wx_words.size(); i++) {
-                auto t0 = Clock::now();
-                int32_t r = fresh.FindRow(wx_words[i]);
-                (pass == 0 ? cold : again).push_back(Micros(t0, Clock::now()));
-                Check(r == expect[i], "lookup", s.words[i]);
-            }
-    }
-    std::printf("INFO forward scan: median %.1f us, p99 %.1f us (%.1f x)\n", Median(refTimes),
-                Quantile(refTimes, 0.99), Quantile(refTimes, 0.99) / Median(refTimes));
-    std::printf("INFO model, first pass: median %.1f us, p99 %.1f us (%.1f x)\n", Median(cold),
-                Quantile(cold, 0.99), Quantile(cold, 0.99) / Median(cold));
-    std::printf("INFO model, second pass: median %.1f us, p99 %.1f us\n", Median(again), Quantile(again, 0.99));
-    Result("2 lookup p99 / median (second pass)", Quantile(again, 0.99) / Median(again), "x", 4);
+        wxWords.push_back(Latin1(w));
+    const wxString worst = Latin1(s.worst);
+    const int32_t worstRow = ref.Find(s.worst);
 
-    // Goal 3: rows with an empty cache.
-    std::vector<uint32_t> rows;
-    for (int i = 0; i < 2000; i++)
-        rows.push_back(rng() % uint32_t(m.rowCount));
-    rows.push_back(bigLast);
-    rows.push_back(bigFirst + bigSize / 2);
-    std::vector<double> rowTimes;
-    for (uint32_t r : rows) {
-        m.cacheRow.fill(DictionaryModel::kEmptySlot);
-        auto t0 = Clock::now();
-        const std::string &t = m.RowText(int32_t(r));
-        rowTimes.push_back(Micros(t0, Clock::now()));
-        Check(t == ref.Row(r), "row", std::to_string(r));
-    }
-    rowTimes.resize(2000);
-    std::vector<double> worstRows, refWorstRow;
-    for (int i = 0; i < 101; i++) {
-        m.cacheRow.fill(DictionaryModel::kEmptySlot);
-        auto t0 = Clock::now();
-        m.RowText(int32_t(bigLast));
-        worstRows.push_back(Micros(t0, Clock::now()));
-    }
-    for (int i = 0; i < 11; i++) {
-        auto t0 = Clock::now();
-        ref.Row(bigLast);
-        refWorstRow.push_back(Micros(t0, Clock::now()));
-    }
-    std::printf("INFO rows: random median %.2f us, worst row %.2f us (forward scan %.1f us)\n", Median(rowTimes),
-                Median(worstRows), Median(refWorstRow));
-    Result("3a worst row / median row", Median(worstRows) / Median(rowTimes), "x", 2);
-
-    // A screen of 40 rows, both columns, at random places and inside the
-    // largest group (visited, and on a fresh model).
+    // A screen of 40 rows, both columns, from top on an empty cache; some of
+    // its rows checked against the forward scan.
     auto screen = [&](DictionaryModel &model, uint32_t top) {
         model.cacheRow.fill(DictionaryModel::kEmptySlot);
         auto t0 = Clock::now();
@@ -349,25 +305,165 @@ int main(int argc, char **argv)
             Check(model.RowText(int32_t(r)) == ref.Row(r), "screen row", std::to_string(r));
         return us;
     };
-    std::vector<double> screens;
-    for (int i = 0; i < 200; i++)
-        screens.push_back(screen(m, rng() % uint32_t(m.rowCount)));
-    double midGroup = 0, midGroupCold = 0;
-    for (int i = 0; i < 5; i++)
-        midGroup = std::max(midGroup, screen(m, bigFirst + bigSize / 2 - 20));
+
+    // Goal 2c: what a keystroke asks of the model (a lookup and the screen
+    // below its row) while the pass runs, from the moment the load returns.
+    std::vector<double> during;
+    size_t duringKeys = 0;
+    for (int load = 0; load < 3; load++) {
+        DictionaryModel fresh;
+        Load(fresh, s);
+        for (size_t i = rng() % wxWords.size(); fresh.MarksPassRunning(); i = (i + 7919) % wxWords.size()) {
+            auto t0 = Clock::now();
+            int32_t r = fresh.FindRow(wxWords[i]);
+            double us = Micros(t0, Clock::now());
+            during.push_back(us + screen(fresh, uint32_t(r)));
+            Check(r == expect[i], "lookup during the pass", s.words[i]);
+            duringKeys++;
+        }
+    }
+    std::printf("INFO keystrokes while the pass runs (lookup + 40-row screen): %zu, median %.1f us, p99 %.1f us, "
+                "max %.1f us\n",
+                duringKeys, Median(during), Quantile(during, 0.99),
+                during.empty() ? 0.0 : *std::max_element(during.begin(), during.end()));
+    Result("2c keystroke during the pass, p99", Quantile(during, 0.99) / 1000, "ms", 8);
+
+    // Goal 1: the worst lookup on its first visit, on fresh models: right
+    // after the load (as before the marks), and once the pass has finished.
+    std::vector<double> refWorst, beforePass, firstVisit;
+    for (int i = 0; i < 15; i++) {
+        auto t0 = Clock::now();
+        volatile int32_t r = ref.Find(s.worst);
+        (void)r;
+        refWorst.push_back(Micros(t0, Clock::now()));
+    }
+    for (int i = 0; i < 7; i++) {
+        DictionaryModel fresh;
+        Load(fresh, s);
+        auto t0 = Clock::now();
+        int32_t r = fresh.FindRow(worst);
+        beforePass.push_back(Micros(t0, Clock::now()));
+        Check(r == worstRow, "worst lookup before the pass", s.worst);
+        fresh.WaitForMarksPass();
+    }
+    std::vector<double> firstLookups;
+    for (int i = 0; i < 7; i++) {
+        DictionaryModel fresh;
+        Load(fresh, s);
+        fresh.WaitForMarksPass();
+        // The first lookup after a load is timed apart, as the first row is.
+        const size_t w = size_t(i) * 97 % wxWords.size();
+        auto t0 = Clock::now();
+        int32_t r = fresh.FindRow(wxWords[w]);
+        firstLookups.push_back(Micros(t0, Clock::now()));
+        Check(r == expect[w], "lookup", s.words[w]);
+        t0 = Clock::now();
+        r = fresh.FindRow(worst);
+        firstVisit.push_back(Micros(t0, Clock::now()));
+        Check(r == worstRow, "worst lookup, first visit", s.worst);
+    }
+
+    // Goal 2: every sampled word once on a fresh model whose pass has
+    // finished (each lookup a first visit), then once more.
+    std::vector<double> cold, again;
     {
         DictionaryModel fresh;
         Load(fresh, s);
-        midGroupCold = screen(fresh, bigFirst + bigSize / 2 - 20);
+        fresh.WaitForMarksPass();
+        for (int pass = 0; pass < 2; pass++)
+            for (size_t i = 0; i < wxWords.size(); i++) {
+                auto t0 = Clock::now();
+                int32_t r = fresh.FindRow(wxWords[i]);
+                (pass == 0 ? cold : again).push_back(Micros(t0, Clock::now()));
+                Check(r == expect[i], "lookup", s.words[i]);
+            }
     }
-    double worstScreen = std::max(*std::max_element(screens.begin(), screens.end()), midGroup);
-    std::printf("INFO screen of 40 rows: median %.1f us, worst %.1f us, middle of the largest group %.1f us "
-                "(first visit %.1f us)\n",
-                Median(screens), worstScreen, midGroup, midGroupCold);
-    Result("3b worst screen of 40 rows", worstScreen / 1000.0, "ms", 1);
+    const double worstFirst = Median(firstVisit);
+    std::printf("INFO worst lookup (row %d): forward scan %.1f us, first visit before the pass %.1f us, "
+                "after it %.1f us (%.1f x the median first-pass lookup); the first lookup after a load %.1f us\n",
+                worstRow, Median(refWorst), Median(beforePass), worstFirst, worstFirst / Median(cold),
+                Median(firstLookups));
+    std::printf("INFO forward scan: median %.1f us, p99 %.1f us (%.1f x)\n", Median(refTimes),
+                Quantile(refTimes, 0.99), Quantile(refTimes, 0.99) / Median(refTimes));
+    std::printf("INFO model, first pass: median %.1f us, p99 %.1f us (%.1f x), max %.1f us\n", Median(cold),
+                Quantile(cold, 0.99), Quantile(cold, 0.99) / Median(cold),
+                *std::max_element(cold.begin(), cold.end()));
+    std::printf("INFO model, second pass: median %.1f us, p99 %.1f us\n", Median(again), Quantile(again, 0.99));
+    Result("1a worst first-visit lookup / baseline", worstFirst / B, "x", 20);
+    Result("1b worst lookup before the pass / forward scan", Median(beforePass) / Median(refWorst), "x", 1.0);
+    Result("2a first-pass lookup p99 / median", Quantile(cold, 0.99) / Median(cold), "x", 4);
 
-    std::printf("CHECK %s: %zu words, %zu rows compared with the forward scan\n", failures ? "FAILED" : "ok",
-                s.words.size() + 1, rows.size());
+    // Goal 3: rows on their first visit, on fresh models whose pass has
+    // finished. The worst rows lie the most lines past a mark: the row
+    // before the last mark of each of the largest groups. They are read
+    // among the random rows, in the same conditions; screens of 40 rows at
+    // random places and at the middle and end of the largest group.
+    std::vector<uint32_t> rows;
+    for (int i = 0; i < 2000; i++)
+        rows.push_back(rng() % uint32_t(m.rowCount));
+    std::vector<std::pair<uint32_t, uint32_t>> groups;  // (lines, first row)
+    for (uint32_t e = 0; e < ref.index.last; e++) {
+        uint32_t first = ref.index.entries[e].line, n = ref.index.entries[e + 1].line - first;
+        if (first != UINT32_MAX && n > 2 * LineMarks::kSpacing)
+            groups.emplace_back(n, first);
+    }
+    std::sort(groups.rbegin(), groups.rend());
+    groups.resize(std::min<size_t>(groups.size(), 100));
+    std::vector<uint32_t> worstPlaces;
+    for (const auto &g : groups)
+        worstPlaces.push_back(g.second + (g.first - 1) / LineMarks::kSpacing * LineMarks::kSpacing - 1);
+    std::vector<std::pair<uint32_t, bool>> order;  // (row, whether a worst place)
+    for (uint32_t r : rows)
+        order.emplace_back(r, false);
+    for (uint32_t r : worstPlaces)
+        order.emplace_back(r, true);
+    std::shuffle(order.begin(), order.end(), rng);
+
+    std::vector<double> rowTimes, worstRows, refWorstRow, screens, groupScreens, firstReads;
+    for (int i = 0; i < 7; i++) {
+        DictionaryModel fresh;
+        Load(fresh, s);
+        fresh.WaitForMarksPass();
+        // The first read after a load is timed apart: it costs the same
+        // wherever the row lies.
+        auto t0 = Clock::now();
+        fresh.RowText(int32_t(rows[size_t(i)]));
+        firstReads.push_back(Micros(t0, Clock::now()));
+        if (i > 0) {
+            groupScreens.push_back(screen(fresh, bigFirst + bigSize / 2 - 20));
+            groupScreens.push_back(screen(fresh, bigLast - 39));
+            continue;
+        }
+        for (const auto &o : order) {
+            fresh.cacheRow.fill(DictionaryModel::kEmptySlot);
+            t0 = Clock::now();
+            const std::string &t = fresh.RowText(int32_t(o.first));
+            (o.second ? worstRows : rowTimes).push_back(Micros(t0, Clock::now()));
+            Check(t == ref.Row(o.first), "row", std::to_string(o.first));
+        }
+        for (int k = 0; k < 200; k++)
+            screens.push_back(screen(fresh, rng() % uint32_t(m.rowCount)));
+    }
+    for (int i = 0; i < 11; i++) {
+        auto t0 = Clock::now();
+        ref.Row(bigLast);
+        refWorstRow.push_back(Micros(t0, Clock::now()));
+    }
+    const double worstScreen = std::max(Quantile(screens, 1.0), Median(groupScreens));
+    std::printf("INFO rows, first visit: random median %.2f us, p99 %.2f us; worst place (%zu groups of %u lines "
+                "and fewer) median %.2f us, p99 %.2f us; last row of the largest group by forward scan %.1f us; "
+                "the first read after a load %.1f us\n",
+                Median(rowTimes), Quantile(rowTimes, 0.99), worstPlaces.size(), groups.empty() ? 0 : groups[0].first,
+                Median(worstRows), Quantile(worstRows, 0.99), Median(refWorstRow), Median(firstReads));
+    std::printf("INFO screens of 40 rows, first visit: random median %.1f us, worst %.1f us; largest group "
+                "(middle, end) median %.1f us, worst %.1f us\n",
+                Median(screens), Quantile(screens, 1.0), Median(groupScreens), Quantile(groupScreens, 1.0));
+    Result("3a worst first-visit row / median cold row", Median(worstRows) / Median(rowTimes), "x", 2);
+    Result("3b worst first-visit screen of 40 rows", worstScreen / 1000.0, "ms", 1);
+
+    std::printf("CHECK %s: %zu words, %zu rows, %zu keystrokes during the pass compared with the forward "
+                "scan\n",
+                failures ? "FAILED" : "ok", s.words.size() + 1, order.size(), duringKeys);
     ihmem_close(&ref.index);
     ihash_close(&ref.collation);
     return failures ? 1 : 0;

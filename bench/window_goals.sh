@@ -83,6 +83,6 @@ txt=$(stat -c %s "$q/data/deu.txt")
 echo "INFO window: empty grid ${bt} ms, ${br} KiB; Quillo on FreeDict German-English ${qt} ms, ${qr} KiB;" \
   "index ${ind} bytes for ${txt} bytes of text"
 r() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-echo "RESULT|5a index / dictionary bytes|$(awk -v a="$ind" -v b="$txt" 'BEGIN { printf "%.4f", a / b }')|share|0.015|$(awk -v a="$ind" -v b="$txt" 'BEGIN { print (a / b <= 0.015) ? "met" : "missed" }')" >>"$results"
+echo "INFO FreeDict German-English: index / text $(awk -v a="$ind" -v b="$txt" 'BEGIN { printf "%.4f", a / b }') (goal 5a is taken on the benchmark's own dictionary)"
 echo "RESULT|5b Quillo RSS / empty grid RSS|$(r "$qr" "$br")|x|1.15|$(awk -v a="$qr" -v b="$br" 'BEGIN { print (a / b <= 1.15) ? "met" : "missed" }')" >>"$results"
 echo "RESULT|5c Quillo first window / empty grid|$(r "$qt" "$bt")|x|1.3|$(awk -v a="$qt" -v b="$bt" 'BEGIN { print (a / b <= 1.3) ? "met" : "missed" }')" >>"$results"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <thread>
 
 #include <strings.h>
@@ -15,6 +16,7 @@
 #include "ihmem.h"
 #include "index_file.h"
 #include "output_file.h"
+#include "output_lock.h"
 
 namespace {
 
@@ -260,7 +262,7 @@ bool ReadParts(Build &b, std::string *err)
     switch (b.format) {
     case InputFormat::Dictd: {
         std::vector<uint64_t> skipped;
-        bool read = ReadDictdInParts(b.opt.input, sinks, bads, &skipped, err);
+        bool read = ReadDictdInParts(b.opt.input, sinks, bads, &skipped, err, &b.rep.messages);
         for (uint64_t n : skipped)
             b.rep.skipped += n;
         return read;
@@ -330,6 +332,9 @@ bool WriteOutputs(Build &b, const Entry *entries, size_t count, std::string *err
 {
     const BuildOptions &opt = b.opt;
     const std::string sindName = opt.base + ".sind";
+    /* Held until the last rename: a run onto the same outputs waits. */
+    OutputLock lock;
+    lock.Acquire({opt.base + ".txt", opt.base + ".ind", sindName}, opt.onWait);
     OutputFile txt, ind, sind;
     if (!txt.Open(opt.base + ".txt", false, err) || !ind.Open(opt.base + ".ind", true, err) ||
         (opt.writeSind && !sind.Open(sindName, false, err)))
@@ -373,7 +378,10 @@ bool WriteOutputs(Build &b, const Entry *entries, size_t count, std::string *err
         (opt.writeSind && !sind.Finish(err)))
         return false;
     /* The text first, so that an index never points into an older text. */
-    return txt.Rename(err) && ind.Rename(err) && (!opt.writeSind || sind.Rename(err));
+    if (!txt.Rename(err))
+        return false;
+    PauseBetweenRenamesForTests();
+    return ind.Rename(err) && (!opt.writeSind || sind.Rename(err));
 }
 
 /* The summary's warnings about what the run changed or left out. */
@@ -407,16 +415,24 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
     b.format = opt.format == InputFormat::Guess ? GuessFormat(opt.input) : opt.format;
 
     BigBuffer entryBytes;
-    if (!ReadParts(b, err) || !MergeParts(b, &entryBytes, err))
-        return false;
+    try {
+        if (!ReadParts(b, err) || !MergeParts(b, &entryBytes, err))
+            return false;
+    } catch (const std::bad_alloc &) {
+        return Fail(err, "out of memory reading " + opt.input);
+    }
     Entry *entries = reinterpret_cast<Entry *>(entryBytes.data());  // page-aligned
     const size_t count = entryBytes.size() / sizeof(Entry);
     if (count == 0) {
         *err = "no entries in " + opt.input;
         return false;
     }
-    if (!SortEntries(b, entries, count, err) || !WriteOutputs(b, entries, count, err))
-        return false;
+    try {
+        if (!SortEntries(b, entries, count, err) || !WriteOutputs(b, entries, count, err))
+            return false;
+    } catch (const std::bad_alloc &) {
+        return Fail(err, "out of memory writing " + opt.base + ".txt");
+    }
     AddWarnings(opt, &b.rep);
     return true;
 }

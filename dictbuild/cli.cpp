@@ -1,7 +1,10 @@
 #include "dictbuild.h"
 #include "registry.h"
 
+#include <new>
 #include <ostream>
+
+#include "output_lock.h"
 
 namespace {
 
@@ -65,8 +68,14 @@ const char kUsage[] =
     "'?', and counted. Lines are kept under 1000 bytes; longer translations are\n"
     "cut, and counted.\n"
     "\n"
-    "Exit status: 0 on success, 1 on unreadable or malformed input or a failed\n"
-    "write, 2 on wrong usage.\n"
+    "Inputs must be regular files. The outputs are written to hidden temporary\n"
+    "files beside them and renamed into place only when complete; a run onto\n"
+    "outputs in a folder where another run is writing waits for it. SIGINT,\n"
+    "SIGTERM and SIGHUP remove the temporary files; SIGKILL cannot be caught\n"
+    "and leaves them (.NAME.XXXXXX).\n"
+    "\n"
+    "Exit status: 0 on success, 1 on unreadable or malformed input, a failed\n"
+    "write or no memory, 2 on wrong usage.\n"
     "\n"
     "Examples: dictbuild --add \"French-English\" -l en \\\n"
     "            /usr/share/dictd/freedict-eng-fra.index\n"
@@ -244,13 +253,27 @@ int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::
         opt.table = operands[1];
     opt.base = operands[wanted - 1];
 
+    if (!cl.tableOut.empty())
+        for (const char *ext : {".txt", ".ind", ".sind"})
+            if (ResolvedTarget(cl.tableOut) == ResolvedTarget(opt.base + ext))
+                return UsageError(errs, "--write-table=" + cl.tableOut + " would overwrite " + opt.base + ext);
+    opt.onWait = [&errs](const std::string &folder) {
+        errs << "dictbuild: waiting for another run writing into " << folder << std::endl;
+    };
+
     BuildReport report;
     std::string err;
-    bool ok = DictBuildRun(opt, &report, &err);
+    bool ok;
+    try {
+        ok = DictBuildRun(opt, &report, &err);
+        if (ok && !cl.tableOut.empty())
+            ok = WriteBuildCollation(opt, cl.tableOut, &err);
+    } catch (const std::bad_alloc &) {
+        ok = false;
+        err = "out of memory";
+    }
     for (const std::string &m : report.messages)
         errs << "dictbuild: " << m << "\n";
-    if (ok && !cl.tableOut.empty())
-        ok = WriteBuildCollation(opt, cl.tableOut, &err);
     if (!ok) {
         errs << "dictbuild: " << err << "\n";
         return DICTBUILD_FAILED;

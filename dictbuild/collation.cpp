@@ -23,26 +23,10 @@ const size_t kTableLineMax = 98;
 
 bool ReadTableFile(const std::string &path, std::string *text, std::string *err)
 {
-    // Opened without waiting, so a pipe with no writer is refused, not waited for.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0) {
-        *err = "cannot open collation table " + path + ": " + std::strerror(errno);
-        if (fd >= 0)
-            close(fd);
+    // A pipe with no writer is refused, not waited for.
+    FilePtr fp(OpenRegularInput(path, "collation table " + path, "r", err));
+    if (!fp)
         return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        *err = "collation table " + path + " is no regular file";
-        return false;
-    }
-    FilePtr fp(fdopen(fd, "r"));
-    if (!fp) {
-        *err = "cannot open collation table " + path + ": " + std::strerror(errno);
-        close(fd);
-        return false;
-    }
     text->clear();
     char buf[8192];
     size_t n;

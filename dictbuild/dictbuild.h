@@ -40,6 +40,8 @@ struct BuildOptions {
     bool reverse = false;     /* swap headword and translation */
     bool quiet = false;       /* no summary, warnings only */
     uint64_t maxOffset = UINT32_MAX;  /* the largest byte offset a line may start at */
+    /* Told the folder before the run waits for another one writing there. */
+    std::function<void(const std::string &)> onWait;
     unsigned threads = 0;     /* parts of a dictd index read side by side; 0: one a megabyte of the
                                  index, as many as there are cores, up to 8 */
 };
@@ -139,9 +141,11 @@ std::string DictdIndexPath(const std::string &path);
 ** read on a thread of its own with its own sink and bad (which therefore
 ** need no locks); the runs follow the index in the order of the vectors.
 ** skipped receives each run's count of header entries. An exception thrown
-** by a sink is passed on once every thread has stopped. */
+** by a sink is passed on once every thread has stopped. A ".dict.dz" that
+** is not compressed is read as it is, with a warning in warnings. */
 bool ReadDictdInParts(const std::string &path, const std::vector<EntrySink> &sinks,
-                      const std::vector<MalformedSink> &bads, std::vector<uint64_t> *skipped, std::string *err);
+                      const std::vector<MalformedSink> &bads, std::vector<uint64_t> *skipped, std::string *err,
+                      std::vector<std::string> *warnings = nullptr);
 
 /* Inflates a dictzip file (gzip with a table of chunks that inflate alone)
 ** into *out, several chunks at a time. false, with out emptied, for plain
@@ -157,8 +161,10 @@ bool ReadWholeFile(const std::string &path, const char *what, BigBuffer *out, st
 bool PickDictPath(const std::string &base, std::string *path, std::string *err);
 
 /* The whole of path, a regular file, plain or compressed (gzip or dictzip),
-** into *out. */
-bool ReadDictText(const std::string &path, const char *what, BigBuffer *out, std::string *err);
+** into *out. A ".dz" file that is not compressed is read as it is, with a
+** warning in warnings when given. */
+bool ReadDictText(const std::string &path, const char *what, BigBuffer *out, std::string *err,
+                  std::vector<std::string> *warnings = nullptr);
 
 /* The format a file name (and, for plain text, its first lines) suggests. */
 InputFormat GuessFormat(const std::string &path);
@@ -177,8 +183,9 @@ bool DecodeDictdNumber(const char *text, size_t len, uint64_t *value);
 std::string FlattenDictdBody(std::string *headword, const std::string &body);
 
 /* One whole run: reads, converts, sorts, and writes base.txt, base.ind (and
-** base.sind) through temporary files renamed into place only on success.
-** report may be null. */
+** base.sind) through temporary files renamed into place only on success,
+** one run at a time onto the same folder. Running out of memory fails the
+** run. report may be null. */
 bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err);
 
 /* The command line: parses args (without the program name), runs, writes

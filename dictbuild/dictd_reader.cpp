@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -33,11 +34,16 @@ template <class Job>
 void RunSideBySide(size_t count, const Job &job)
 {
     std::vector<std::thread> pool;
+    // Reserved first: a vector that failed to grow with threads running
+    // would end the program as it unwound.
+    pool.reserve(count);
     try {
         for (size_t i = 1; i < count; i++)
             pool.emplace_back(job, i);
     } catch (const std::system_error &) {
         // No more threads: the rest run here.
+    } catch (const std::bad_alloc &) {
+        // No memory for another thread: the same.
     }
     job(0);
     for (size_t i = pool.size() + 1; i < count; i++)
@@ -169,26 +175,11 @@ inline uint32_t Le32(const unsigned char *p)
     return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16;
 }
 
-/* A descriptor for reading path, or -1 with *err. Opened without waiting,
-** so a pipe with no writer is refused rather than waited for, as is any
-** other file that is not a regular one (a device would never end). */
+/* A descriptor for reading path, or -1 with *err: only a regular file,
+** opened without waiting on a pipe. */
 int OpenRegularFile(const std::string &path, const char *what, std::string *err)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0) {
-        *err = std::string("cannot open ") + what + " " + path + ": " + std::strerror(errno);
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        *err = std::string(what) + " " + path + " is no regular file";
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return OpenRegularInputFd(path, std::string(what) + " " + path, err);
 }
 
 }  // namespace
@@ -334,7 +325,7 @@ bool InflateChunks(const unsigned char *f, const DictzipChunks &z, char *text)
 bool InflateDictzip(const std::string &path, BigBuffer *out)
 {
     out->clear();
-    FilePtr fp(std::fopen(path.c_str(), "rb"));
+    FilePtr fp(OpenRegularInput(path, path, "rb", nullptr));
     struct stat st;
     if (!fp || fstat(fileno(fp.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 18)
         return false;
@@ -397,7 +388,8 @@ bool PickDictPath(const std::string &base, std::string *path, std::string *err)
     return true;
 }
 
-bool ReadDictText(const std::string &path, const char *what, BigBuffer *out, std::string *err)
+bool ReadDictText(const std::string &path, const char *what, BigBuffer *out, std::string *err,
+                  std::vector<std::string> *warnings)
 {
     out->clear();
     int fd = OpenRegularFile(path, what, err);
@@ -420,6 +412,8 @@ bool ReadDictText(const std::string &path, const char *what, BigBuffer *out, std
     int n = 0;
     while ((n = gzread(gz, chunk, sizeof chunk)) > 0)
         out->append(chunk, size_t(n));
+    if (n == 0 && EndsWith(path, ".dz") && gzdirect(gz) && warnings != nullptr)
+        warnings->push_back("warning: " + path + " is not compressed: read as plain text");
     /* A truncated stream ends like a whole one but leaves an error behind. */
     int zerr = Z_OK;
     const char *zmsg = gzerror(gz, &zerr);
@@ -500,9 +494,11 @@ struct DictdInput {
     const std::vector<EntrySink> &sinks;
     const std::vector<MalformedSink> &bads;
     std::vector<uint64_t> *skipped;
+    std::vector<std::string> *warnings;
 
-    DictdInput(const std::vector<EntrySink> &s, const std::vector<MalformedSink> &b, std::vector<uint64_t> *k)
-        : sinks(s), bads(b), skipped(k)
+    DictdInput(const std::vector<EntrySink> &s, const std::vector<MalformedSink> &b, std::vector<uint64_t> *k,
+               std::vector<std::string> *w)
+        : sinks(s), bads(b), skipped(k), warnings(w)
     {
     }
 };
@@ -512,7 +508,7 @@ bool ReadDictdFiles(const std::string &path, DictdInput *in, std::string *err)
 {
     in->indexPath = DictdIndexPath(path);
     const std::string base = in->indexPath.substr(0, in->indexPath.size() - 6);
-    return PickDictPath(base, &in->dictPath, err) && ReadDictText(in->dictPath, "dictionary text", &in->data, err) &&
+    return PickDictPath(base, &in->dictPath, err) && ReadDictText(in->dictPath, "dictionary text", &in->data, err, in->warnings) &&
            ReadWholeFile(in->indexPath, "dictd index", &in->index, err);
 }
 
@@ -617,11 +613,12 @@ void ReadRun(const DictdInput &in, const IndexRuns &runs, size_t part)
 }  // namespace
 
 bool ReadDictdInParts(const std::string &path, const std::vector<EntrySink> &sinks,
-                      const std::vector<MalformedSink> &bads, std::vector<uint64_t> *skipped, std::string *err)
+                      const std::vector<MalformedSink> &bads, std::vector<uint64_t> *skipped, std::string *err,
+                      std::vector<std::string> *warnings)
 {
     const size_t parts = sinks.size();
     skipped->assign(parts, 0);
-    DictdInput in(sinks, bads, skipped);
+    DictdInput in(sinks, bads, skipped, warnings);
     if (!ReadDictdFiles(path, &in, err))
         return false;
 

@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+#include "input_file.h"
+
 struct FileCloser {
     void operator()(FILE *fp) const { std::fclose(fp); }
 };
@@ -71,16 +73,16 @@ inline void LineContent(const char **start, size_t *len, uint64_t lineNo)
     }
 }
 
-/* Calls each(line, number) for every line of path, newline and carriage
-** return removed; lines of any length. */
+/* Calls each(line, number) for every line of path (a regular file),
+** newline and carriage return removed; lines of any length. false, with
+** *err, when path cannot be opened or a line cannot be read (a read error,
+** no memory for it). */
 template <class Each>
 inline bool ForEachLine(const std::string &path, const char *what, Each each, std::string *err)
 {
-    FilePtr fp(std::fopen(path.c_str(), "r"));
-    if (!fp) {
-        *err = std::string("cannot open ") + what + " " + path + ": " + std::strerror(errno);
+    FilePtr fp(OpenRegularInput(path, std::string(what) + " " + path, "r", err));
+    if (!fp)
         return false;
-    }
     char *buf = nullptr;
     size_t cap = 0;
     uint64_t lineNo = 0;
@@ -95,9 +97,11 @@ inline bool ForEachLine(const std::string &path, const char *what, Each each, st
         line.assign(start, len);
         go = each(static_cast<const std::string &>(line), lineNo);
     }
-    int e = errno;
+    int e = errno != 0 ? errno : EIO;
     std::free(buf);
-    if (std::ferror(fp.get())) {
+    /* getline out of memory sets errno, not the stream's error: a line that
+    ** could not be read is an error, never the end of the input. */
+    if (std::ferror(fp.get()) || (go && !std::feof(fp.get()))) {
         *err = std::string("cannot read ") + what + " " + path + ": " + std::strerror(e);
         return false;
     }

@@ -118,9 +118,9 @@ InputFormat GuessFormat(const std::string &path)
         return InputFormat::Dictd;
     if (!IsRegularFile(path) && IsRegularFile(path + ".index"))
         return InputFormat::Dictd;
-    FilePtr fp(std::fopen(path.c_str(), "r"));
+    FilePtr fp(OpenRegularInput(path, path, "r", nullptr));  // a pipe must not block here
     if (!fp)
-        return InputFormat::Tab;
+        return InputFormat::Tab;  // the reader tells what is wrong
     char buf[4096];
     for (int i = 0; i < 200 && std::fgets(buf, sizeof buf, fp.get()) != nullptr; i++) {
         if (buf[0] == '#' || Trim(buf).empty())

@@ -1,14 +1,24 @@
-// Opening the files the viewer reads. They are outside input: a FIFO must
-// not stop start-up waiting for a writer, a device such as /dev/zero must
+// Opening the files the programs read. They are outside input: a FIFO must
+// not stop a program waiting for a writer, a device such as /dev/zero must
 // not be read without end, and a folder is no file. Only regular files are
-// opened; anything else reads as missing. Needs no toolkit, so the
-// configuration reader and the dictionary model share it.
+// opened. Needs no toolkit: the viewer treats anything else as missing, the
+// tools name it in a message (tool_output's input_file).
 #ifndef QUILLO_REGULAR_FILE_H
 #define QUILLO_REGULAR_FILE_H
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
+
+#include <sys/types.h>
+
+// Opens path read-only (close-on-exec) when it names a regular file
+// (symbolic links followed), looking before and after the open so that no
+// device is opened and the open never waits on a FIFO put in its place.
+// The descriptor, or -1: with *type set to the file-type bits of what path
+// is when it is no regular file, else with errno telling why it could not
+// be opened (*type then 0).
+int OpenRegularFd(const std::string &path, mode_t *type);
 
 // Opens path for reading, in stdio mode mode, when it names a regular file
 // (symbolic links followed); null for anything else and for a file that

@@ -147,23 +147,47 @@ void ihash_fast_init(const ihash_table *t, ihash_fast *f)
         f->unit[static_cast<unsigned char>(t->units[i].first)] = t->units[i].len == 0 ? i : -2;
 }
 
+namespace {
+
+/* The code of the unit at p, as ihash_fast_gethash makes it; *used gets its
+** length, 0 when the place no longer moves. */
+int32_t FastCode(const ihash_table *t, const ihash_fast *f, const char *p, uint32_t *used)
+{
+    unsigned char c = static_cast<unsigned char>(*p);
+    *used = 0;
+    if (c == '\0' || c == '\t' || c == '\n')
+        return IHASH_CODE_END;
+    if (f->unit[c] >= 0 && t->units != nullptr) {
+        *used = 1;
+        return t->units[f->unit[c]].code;
+    }
+    if (f->unit[c] == -1)
+        return IHASH_CODE_NONE;
+    return ihash_charhash(t, p, used);
+}
+
+/* Two codes compared as hashcmp compares them: by their bytes, least
+** significant first. */
+int CodeCmp(int32_t a, int32_t b)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        unsigned x = (uint32_t(a) >> shift) & 0xFFu, y = (uint32_t(b) >> shift) & 0xFFu;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 void ihash_fast_gethash(const ihash_table *t, const ihash_fast *f, ihash_key *key, const char *line)
 {
     if (t == nullptr || key == nullptr || line == nullptr)
         return;
     const char *p = line;
     for (int i = 0; i < IHASH_KEY_CODES; i++) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        int32_t code;
         uint32_t used = 0;
-        if (c == '\0' || c == '\t' || c == '\n')
-            code = IHASH_CODE_END;
-        else if (f->unit[c] >= 0 && t->units != nullptr)
-            code = t->units[f->unit[c]].code, used = 1;
-        else if (f->unit[c] == -1)
-            code = IHASH_CODE_NONE;
-        else
-            code = ihash_charhash(t, p, &used);
+        int32_t code = FastCode(t, f, p, &used);
         key->code[i] = code;
         if (used == 0) {
             /* The place no longer moves: every further code is the same. */
@@ -173,6 +197,32 @@ void ihash_fast_gethash(const ihash_table *t, const ihash_fast *f, ihash_key *ke
         }
         p += used;
     }
+}
+
+int ihash_fast_keycmp(const ihash_table *t, const ihash_fast *f, const char *a, const char *b)
+{
+    if (t == nullptr || f == nullptr || a == nullptr || b == nullptr)
+        return 0;
+    int i = 0;
+    /* Equal characters that are units by themselves give equal codes. */
+    for (; i < IHASH_KEY_CODES && *a == *b; i++, a++, b++) {
+        unsigned char c = static_cast<unsigned char>(*a);
+        if (c == '\0' || c == '\t' || c == '\n')
+            return 0; /* both fields end: every further code is the end */
+        if (f->unit[c] < 0 || t->units == nullptr)
+            break;
+    }
+    for (; i < IHASH_KEY_CODES; i++) {
+        uint32_t usedA = 0, usedB = 0;
+        int32_t codeA = FastCode(t, f, a, &usedA), codeB = FastCode(t, f, b, &usedB);
+        if (int d = CodeCmp(codeA, codeB))
+            return d;
+        if (usedA == 0 && usedB == 0)
+            return 0; /* neither place moves: every further code is the same */
+        a += usedA;
+        b += usedB;
+    }
+    return 0;
 }
 
 uint32_t ihash_hash2ulong(const ihash_key *key)

@@ -87,6 +87,11 @@ void ihash_fast_init(const ihash_table *t, ihash_fast *f);
 /* ihash_gethash(t, key, line, 0), with f made from t. */
 void ihash_fast_gethash(const ihash_table *t, const ihash_fast *f, ihash_key *key, const char *line);
 
+/* The sign of hashcmp of the keys ihash_fast_gethash makes of a and b, with
+** f made from t; the codes are made only up to the first place the keys
+** differ, so that telling whether two lines ascend costs little. */
+int ihash_fast_keycmp(const ihash_table *t, const ihash_fast *f, const char *a, const char *b);
+
 /* code0<<24 + code1<<16 + code2<<8 + code3, modulo 2^32. */
 uint32_t ihash_hash2ulong(const ihash_key *key);
 

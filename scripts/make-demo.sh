@@ -73,8 +73,8 @@ cat > "$demo/Quillo.ini" <<'EOF'
 [Dictionaries]
 # name=file,language,rowHeight,autoSize,charset
 Czech-English=cs-en-sample,cs-cp1250,20,0
-English-Czech=en-cs-freedict,en-utf8,20,0,UTF-8
-German-English=de-en-ding,de-utf8,20,0,UTF-8
+English-Czech=en-cs-freedict,en-utf8,20,1,UTF-8
+German-English=de-en-ding,de-utf8,20,1,UTF-8
 Czech-English (big)=cs-en-freedict,cs-utf8,20,0,UTF-8
 
 [Recode]

@@ -133,7 +133,8 @@ inline __attribute__((always_inline)) bool LineCopier::CopyLine(int64_t offset, 
     ssize_t n = getline(&buf_, &bufSize_, in_);
     if (n < 0) {
         inPos_ = -1;
-        if (std::ferror(in_))
+        /* getline out of memory sets errno but not the stream's error. */
+        if (std::ferror(in_) || errno != 0)
             return FailErrno(err, "cannot read", inName_, errno);
         return EndedEarly(err);
     }

@@ -5,10 +5,14 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "ihash.h"
 #include "index_file.h"
+#include "input_file.h"
 #include "output_file.h"
+#include "output_lock.h"
+#include "signal_cleanup.h"
 #include "tool_errors.h"
 
 const char kStripperUsage[] =
@@ -17,6 +21,17 @@ const char kStripperUsage[] =
     "Usage:   stripper index_input  index_output  [dict_input  dict_output]\n"
     "Example: stripper slovnik.sind slovnik-cs.ind slovnik.txt slovnik-cs.txt\n"
     "         stripper slovnik.sind slovnik.ind\n";
+
+const char kStripperNotes[] =
+    "\n"
+    "The inputs must be regular files. The outputs are written to hidden\n"
+    "temporary files beside them and renamed into place only when complete; a\n"
+    "run onto outputs in a folder where another run is writing waits for it.\n"
+    "SIGINT, SIGTERM and SIGHUP remove the temporary files; SIGKILL cannot be\n"
+    "caught and leaves them (.NAME.XXXXXX).\n"
+    "\n"
+    "Exit status: 0 on success, 1 for wrong arguments, 2 when a file cannot be\n"
+    "opened or written, 3 on a read or write error, bad input or no memory.\n";
 
 namespace {
 
@@ -75,6 +90,26 @@ int64_t ParseOffset(const char *p, size_t len)
     return negative ? -v : v;
 }
 
+/* The offset of a source line as written there: the sign and digits after
+** the tab that follows the key, for messages. */
+std::string OffsetAsWritten(const char *line, size_t len)
+{
+    if (len <= kKeyChars)
+        return "0";
+    const void *tab = std::memchr(line + kKeyChars, '\t', len - kKeyChars);
+    if (tab == nullptr)
+        return "0";
+    const char *p = static_cast<const char *>(tab) + 1, *end = line + len;
+    while (p < end && IsCSpace(*p))
+        p++;
+    const char *start = p;
+    if (p < end && (*p == '+' || *p == '-'))
+        p++;
+    while (p < end && *p >= '0' && *p <= '9')
+        p++;
+    return std::string(start, p);
+}
+
 /* Source-index bytes read at a time. */
 const size_t kSourceBlock = size_t(1) << 20;
 /* Source lines looked at ahead of the one copied, so that the mapped lines
@@ -130,10 +165,10 @@ SourceIndexReader::ParseSource(const char *line, size_t len)
 
 bool SourceIndexReader::AddLine(const char *line, size_t len, std::string *err)
 {
-    return TakeLine(ParseSource(line, len), err) && copier_.FlushRun(err);
+    return TakeLine(ParseSource(line, len), line, len, err) && copier_.FlushRun(err);
 }
 
-bool SourceIndexReader::TakeLine(const SourceLine &s, std::string *err)
+bool SourceIndexReader::TakeLine(const SourceLine &s, const char *text, size_t len, std::string *err)
 {
     sourceLines_++;
     if (s.keyed && !copy_)
@@ -142,7 +177,7 @@ bool SourceIndexReader::TakeLine(const SourceLine &s, std::string *err)
 
     if (!copy_) {
         if (s.offset < 0 || s.offset > int64_t(UINT32_MAX))
-            return Fail(err, where() + ": offset " + std::to_string(s.offset) +
+            return Fail(err, where() + ": offset " + OffsetAsWritten(text, len) +
                                  " does not fit a 32-bit file position");
         return AddIndexEntry(ix_, s.hash, uint32_t(s.offset), lineCounter_, sourceName_, err);
     }
@@ -154,7 +189,7 @@ bool SourceIndexReader::TakeLine(const SourceLine &s, std::string *err)
     if (fpos > UINT32_MAX || lineNo >= UINT32_MAX)
         return Fail(err, copier_.outputName() + " grows past what a 32-bit index can address (at " + where() + ")");
     if (s.offset < 0)
-        return Fail(err, where() + ": negative offset " + std::to_string(s.offset));
+        return Fail(err, where() + ": negative offset " + OffsetAsWritten(text, len));
     if (s.offset < copier_.inputSize() && !copier_.CopyLine(s.offset, err))
         return false;
     return AddIndexEntry(ix_, s.hash, uint32_t(fpos), uint32_t(lineNo), sourceName_, err);
@@ -198,7 +233,7 @@ bool SourceIndexReader::AddAll(FILE *sind, std::string *err)
         }
         if (count > 0) {
             const Ahead &a = ring[first];
-            if (!TakeLine(a.line, err))
+            if (!TakeLine(a.line, block.data() + begin, a.len, err))
                 return false;
             begin += a.len;
             first = (first + 1) % kLookAhead;
@@ -217,7 +252,8 @@ bool SourceIndexReader::AddAll(FILE *sind, std::string *err)
         if (got == 0) {
             if (std::ferror(sind))
                 return FailErrno(err, "cannot read", sourceName_, errno);
-            return (rest == 0 || TakeLine(ParseSource(block.data(), rest), err)) && copier_.FlushRun(err);
+            return (rest == 0 || TakeLine(ParseSource(block.data(), rest), block.data(), rest, err)) &&
+                   copier_.FlushRun(err);
         }
         have += got;
     }
@@ -225,7 +261,50 @@ bool SourceIndexReader::AddAll(FILE *sind, std::string *err)
 
 /* ---- Runs ---- */
 
-int StripperRun(const StripperArgs &args, std::string *err)
+namespace {
+
+/* The inputs of a run, opened before any output is made. */
+bool OpenInputs(const StripperArgs &args, bool copy, FilePtr *sind, FilePtr *dictIn, std::string *err)
+{
+    sind->reset(OpenRegularInput(args.indexInput, args.indexInput, "r", err));
+    if (!*sind)
+        return false;
+    if (copy)
+        dictIn->reset(OpenRegularInput(args.dictInput, args.dictInput, "r", err));
+    return !copy || *dictIn;
+}
+
+/* Reads the source index into index (copying the dictionary lines to
+** dictOut) and writes it to indexOut; both outputs are finished, not yet
+** renamed. Returns an exit status. */
+int Build(const StripperArgs &args, FILE *sind, FILE *dictIn, OutputFile &indexOut, OutputFile *dictOut,
+          std::string *err)
+{
+    ScopedIndex index;
+    SourceIndexReader reader(&index.ix, args.indexInput);
+    try {
+        if (dictOut != nullptr &&
+            !reader.StartCopy(dictIn, args.dictInput, dictOut->file(), args.dictOutput, err))
+            return STRIPPER_FAILED;
+        if (!reader.AddAll(sind, err))
+            return STRIPPER_FAILED;
+    } catch (const std::bad_alloc &) {
+        Fail(err, "out of memory reading " + args.indexInput);
+        return STRIPPER_FAILED;
+    }
+    if (reader.sourceLines() == 0) {
+        Fail(err, args.indexInput + " holds no line: no index written");
+        return STRIPPER_FAILED;
+    }
+    if (!SaveIndex(&index.ix, indexOut.file(), args.indexOutput, err) || !indexOut.Finish(err) ||
+        (dictOut != nullptr && !dictOut->Finish(err)))
+        return STRIPPER_FAILED;
+    return STRIPPER_OK;
+}
+
+}  // namespace
+
+int StripperRun(const StripperArgs &args, std::string *err, const std::function<void(const std::string &)> &onWait)
 {
     bool copy = !args.dictInput.empty() || !args.dictOutput.empty();
     if (args.indexInput.empty() || args.indexOutput.empty() ||
@@ -235,48 +314,43 @@ int StripperRun(const StripperArgs &args, std::string *err)
     }
 
     /* Inputs first, so that a missing one leaves no output behind. */
-    FilePtr sind(std::fopen(args.indexInput.c_str(), "r"));
-    if (!sind) {
-        FailErrno(err, "cannot open", args.indexInput, errno);
+    FilePtr sind, dictIn;
+    if (!OpenInputs(args, copy, &sind, &dictIn, err))
+        return STRIPPER_CANNOT_OPEN;
+    if (copy && ResolvedTarget(args.indexOutput) == ResolvedTarget(args.dictOutput)) {
+        Fail(err, "cannot write " + args.indexOutput + " and " + args.dictOutput +
+                      ": the index and the text would be one file");
         return STRIPPER_CANNOT_OPEN;
     }
-    FilePtr dictIn;
-    if (copy) {
-        dictIn.reset(std::fopen(args.dictInput.c_str(), "r"));
-        if (!dictIn) {
-            FailErrno(err, "cannot open", args.dictInput, errno);
-            return STRIPPER_CANNOT_OPEN;
-        }
-    }
+    /* Held until the last rename: a run onto the same outputs waits. */
+    OutputLock lock;
+    lock.Acquire(copy ? std::vector<std::string>{args.indexOutput, args.dictOutput}
+                      : std::vector<std::string>{args.indexOutput},
+                 onWait);
     OutputFile indexOut, dictOut;
     if (!indexOut.Open(args.indexOutput, true, err))
         return STRIPPER_CANNOT_OPEN;
     if (copy && !dictOut.Open(args.dictOutput, false, err))
         return STRIPPER_CANNOT_OPEN;
 
-    ScopedIndex index;
-    SourceIndexReader reader(&index.ix, args.indexInput);
-    if (copy && !reader.StartCopy(dictIn.get(), args.dictInput, dictOut.file(), args.dictOutput, err))
-        return STRIPPER_FAILED;
-    if (!reader.AddAll(sind.get(), err))
-        return STRIPPER_FAILED;
-    if (reader.sourceLines() == 0) {
-        Fail(err, args.indexInput + " holds no line: no index written");
-        return STRIPPER_FAILED;
-    }
-    if (!SaveIndex(&index.ix, indexOut.file(), args.indexOutput, err) || !indexOut.Finish(err) ||
-        (copy && !dictOut.Finish(err)))
-        return STRIPPER_FAILED;
-
+    int status = Build(args, sind.get(), dictIn.get(), indexOut, copy ? &dictOut : nullptr, err);
+    if (status != STRIPPER_OK)
+        return status;
     /* The text first: an index is never left pointing into an old text. */
-    if ((copy && !dictOut.Rename(err)) || !indexOut.Rename(err))
+    if (copy && !dictOut.Rename(err))
         return STRIPPER_FAILED;
-    return STRIPPER_OK;
+    PauseBetweenRenamesForTests();
+    return indexOut.Rename(err) ? STRIPPER_OK : STRIPPER_FAILED;
 }
 
 int StripperMain(int argc, char **argv)
 {
     int args = argc - 1;
+    if (args == 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kStripperUsage, stdout);
+        std::fputs(kStripperNotes, stdout);
+        return std::fflush(stdout) == 0 ? STRIPPER_OK : STRIPPER_FAILED;
+    }
     if (args < 2 || args == 3) {
         std::fputs(kStripperUsage, stderr);
         return STRIPPER_USAGE;
@@ -284,10 +358,13 @@ int StripperMain(int argc, char **argv)
     /* Past the file size limit, a write should fail and be reported, and
     ** the temporary files removed, rather than the process be killed. */
     std::signal(SIGXFSZ, SIG_IGN);
+    RemoveTemporariesOnSignals();
 
     /* An empty name cannot be opened; without this check it would turn a
     ** copy run into an index-only one. */
     if (args >= 4 && (argv[3][0] == '\0' || argv[4][0] == '\0')) {
+        std::fprintf(stderr, "stripper: cannot open %s: No such file or directory\n",
+                     argv[3][0] == '\0' ? "dict_input ''" : "dict_output ''");
         std::fputs(kStripperUsage, stderr);
         return STRIPPER_CANNOT_OPEN;
     }
@@ -299,13 +376,22 @@ int StripperMain(int argc, char **argv)
         a.dictInput = argv[3];
         a.dictOutput = argv[4];
     }
+    auto onWait = [](const std::string &folder) {
+        std::fprintf(stderr, "stripper: waiting for another run writing into %s\n", folder.c_str());
+    };
     std::string err;
-    int status = StripperRun(a, &err);
+    int status;
+    try {
+        status = StripperRun(a, &err, onWait);
+    } catch (const std::bad_alloc &) {
+        err = "out of memory";
+        status = STRIPPER_FAILED;
+    }
     if (status == STRIPPER_USAGE)
         status = STRIPPER_CANNOT_OPEN;
+    if (status != STRIPPER_OK)
+        std::fprintf(stderr, "stripper: %s\n", err.c_str());
     if (status == STRIPPER_CANNOT_OPEN)
         std::fputs(kStripperUsage, stderr);
-    else if (status != STRIPPER_OK)
-        std::fprintf(stderr, "stripper: %s\n", err.c_str());
     return status;
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "ihmem.h"
@@ -22,12 +23,16 @@
 enum {
     STRIPPER_OK = 0,
     STRIPPER_USAGE = 1,        /* wrong number of arguments */
-    STRIPPER_CANNOT_OPEN = 2,  /* an input missing, an output that cannot be created */
-    STRIPPER_FAILED = 3,       /* read, seek or write error, offset out of range, empty source */
+    STRIPPER_CANNOT_OPEN = 2,  /* an input missing or no regular file, an output that cannot be
+                                  created, index and text onto one file */
+    STRIPPER_FAILED = 3,       /* read, seek or write error, offset out of range, empty source,
+                                  out of memory */
 };
 
 /* The five usage lines, each ending in a newline. */
 extern const char kStripperUsage[];
+/* What --help adds after them. */
+extern const char kStripperNotes[];
 
 /* File names of one run; dictInput and dictOutput empty: index only. */
 struct StripperArgs {
@@ -79,7 +84,8 @@ private:
         bool keyed = false;
     };
     static SourceLine ParseSource(const char *line, size_t len);
-    bool TakeLine(const SourceLine &s, std::string *err);
+    /* Takes s, parsed from the len bytes at text (read again for messages). */
+    bool TakeLine(const SourceLine &s, const char *text, size_t len, std::string *err);
 
     ihmem_index *ix_;
     std::string sourceName_;
@@ -89,13 +95,17 @@ private:
     LineCopier copier_;
 };
 
-/* One whole run: opens the inputs, writes the outputs through temporary files
-** and renames them into place only when everything succeeded. Returns an exit
-** status; on failure *err holds the message. */
-int StripperRun(const StripperArgs &args, std::string *err);
+/* One whole run: opens the inputs (regular files only), writes the outputs
+** through temporary files and renames them into place only when everything
+** succeeded, one run at a time onto the same folder. Returns an exit status;
+** on failure *err holds the message. onWait is told the folder before the
+** run waits for another one writing there. */
+int StripperRun(const StripperArgs &args, std::string *err,
+                const std::function<void(const std::string &)> &onWait = nullptr);
 
-/* The command line: arguments, usage text and messages on standard error.
-** Returns the exit status. */
+/* The command line: arguments, usage text and messages on standard error
+** ("--help" alone: the usage text and notes on standard output). Removes
+** the temporary files on SIGINT, SIGTERM and SIGHUP. Returns the exit status. */
 int StripperMain(int argc, char **argv);
 
 #endif

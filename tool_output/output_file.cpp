@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "signal_cleanup.h"
 #include "tool_errors.h"
 
 namespace {
@@ -58,10 +59,16 @@ bool OutputFile::Open(const std::string &target, bool binary, std::string *err)
     std::string dir = slash == std::string::npos ? "" : final_.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? final_ : final_.substr(slash + 1);
     std::string name = dir + "." + base + ".XXXXXX";
-    int fd = mkstemp(&name[0]);
-    if (fd < 0)
-        return FailErrno(err, "cannot write", target, errno);
-    temp_ = name;
+    int fd;
+    {
+        /* A signal now finds the file registered, or no file. */
+        SignalsHeld held;
+        fd = mkstemp(&name[0]);
+        if (fd < 0)
+            return FailErrno(err, "cannot write", target, errno);
+        temp_ = name;
+        RegisterTemporary(temp_);
+    }
     if (fchmod(fd, perms) != 0 || (fp_ = fdopen(fd, mode)) == nullptr) {
         int e = errno;
         close(fd);
@@ -98,8 +105,10 @@ bool OutputFile::Rename(std::string *err)
 {
     if (temp_.empty())
         return true;
+    SignalsHeld held;
     if (std::rename(temp_.c_str(), final_.c_str()) != 0)
         return FailErrno(err, "cannot replace", target_, errno);
+    UnregisterTemporary(temp_);
     temp_.clear();
     return true;
 }
@@ -111,7 +120,9 @@ void OutputFile::Discard()
         fp_ = nullptr;
     }
     if (!temp_.empty()) {
+        SignalsHeld held;
         unlink(temp_.c_str());
+        UnregisterTemporary(temp_);
         temp_.clear();
     }
 }

@@ -11,7 +11,8 @@
 
 /* A target that exists and is no regular file (a device, a pipe) is
 ** written directly. The destructor removes a temporary file that was not
-** renamed. Functions that fail fill *err with a message naming the target. */
+** renamed, and so does a fatal signal once RemoveTemporariesOnSignals has
+** been called (signal_cleanup.h). Functions that fail fill *err with a message naming the target. */
 class OutputFile {
 public:
     OutputFile() = default;

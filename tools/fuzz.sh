@@ -20,6 +20,8 @@ while getopts t:b:j:n opt; do
   esac
 done
 shift $((OPTIND - 1))
+# The runs write their logs from a folder of their own: an absolute path.
+mkdir -p "$build" && build=$(cd "$build" && pwd)
 
 if [ $nobuild = 0 ]; then
   cc=$(command -v clang || command -v clang-14) cxx=$(command -v clang++ || command -v clang++-14)

@@ -6,6 +6,7 @@
 // and checks that it exits with status 0.
 #include "test_files.h"
 #include "viewer_folder.h"
+#include "x_session.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -19,60 +20,16 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 // After gtest: Xlib's macros (None, Bool) clash with its names.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-const char kTitle[] = "Quillo - v.0.2";
-const auto kTimeout = std::chrono::seconds(20);  // sanitizer builds start slowly
-
-std::string WindowTitle(Display *dpy, Window w)
-{
-    char *name = nullptr;
-    std::string title;
-    if (XFetchName(dpy, w, &name) && name)
-        title = name;
-    if (name)
-        XFree(name);
-    return title;
-}
-
-// The 32-bit numbers of w's property name, at most maxCount of them.
-std::vector<long> CardinalProperty(Display *dpy, Window w, const char *name, long maxCount)
-{
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char *data = nullptr;
-    std::vector<long> numbers;
-    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, maxCount, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && format == 32) {
-        const long *v = reinterpret_cast<const long *>(data);
-        numbers.assign(v, v + count);
-    }
-    if (data)
-        XFree(data);
-    return numbers;
-}
-
-long WindowPid(Display *dpy, Window w)
-{
-    const std::vector<long> pid = CardinalProperty(dpy, w, "_NET_WM_PID", 1);
-    return pid.size() == 1 ? pid[0] : -1;
-}
-
 // Sizes of the icons the window offers the window manager (_NET_WM_ICON:
 // width, height and width * height pixels, one icon after another).
 std::multiset<long> IconSizes(Display *dpy, Window w)
@@ -87,126 +44,6 @@ std::multiset<long> IconSizes(Display *dpy, Window w)
     return sizes;
 }
 
-// The top-level window titled kTitle that belongs to pid, or 0.
-Window FindWindow(Display *dpy, Window under, pid_t pid)
-{
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(dpy, under, &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        if (WindowTitle(dpy, children[i]) == kTitle && WindowPid(dpy, children[i]) == pid)
-            found = children[i];
-        else
-            found = FindWindow(dpy, children[i], pid);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-void SendClose(Display *dpy, Window w)
-{
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, w, False, NoEventMask, &ev);
-    XFlush(dpy);
-}
-
-// Waits for pid to end; its wait status, or -1 after the timeout.
-int WaitFor(pid_t pid)
-{
-    const auto end = std::chrono::steady_clock::now() + kTimeout;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-}
-
-// The environment of the test with name=value set.
-std::vector<std::string> EnvironmentWith(const std::vector<std::string> &set)
-{
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string &s : set)
-            replaced = replaced || entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
-        if (!replaced)
-            env.push_back(entry);
-    }
-    env.insert(env.end(), set.begin(), set.end());
-    return env;
-}
-
-// Starts program in the folder from with the environment env; by its bare
-// name through PATH when bareName is set, so that argv[0] has no directory.
-// Its standard error goes to errorFd unless that is -1. The child does only
-// what is safe after a fork in a process with threads.
-pid_t Start(const std::string &program, const std::string &from, bool bareName,
-            const std::vector<std::string> &env, int errorFd)
-{
-    std::vector<char *> envp;
-    for (const std::string &e : env)
-        envp.push_back(const_cast<char *>(e.c_str()));
-    envp.push_back(nullptr);
-    const std::string name = bareName ? "Quillo" : program;
-    char *argv[] = {const_cast<char *>(name.c_str()), nullptr};
-
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    if (chdir(from.c_str()) != 0)
-        _exit(126);
-    if (errorFd != -1 && dup2(errorFd, STDERR_FILENO) == -1)
-        _exit(126);
-    environ = envp.data();
-    if (bareName)
-        execvp(argv[0], argv);
-    else
-        execv(argv[0], argv);
-    _exit(127);
-}
-
-// Closes w and waits for pid to end: it should exit with status 0.
-void CloseAndExpectCleanExit(Display *dpy, Window w, pid_t pid)
-{
-    if (w)
-        SendClose(dpy, w);
-    else
-        kill(pid, SIGTERM);
-    const int status = WaitFor(pid);
-    if (status == -1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        ADD_FAILURE() << "Quillo did not exit after its window was closed";
-    } else {
-        EXPECT_TRUE(WIFEXITED(status)) << "wait status " << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
-}
-
-// The window of pid, waited for.
-Window WaitForWindow(Display *dpy, pid_t pid)
-{
-    Window w = 0;
-    const auto end = std::chrono::steady_clock::now() + kTimeout;
-    while (!w && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        w = FindWindow(dpy, DefaultRootWindow(dpy), pid);
-    }
-    return w;
-}
-
 // The state lines the program prints with QUILLO_TRACE=1 ("quillo: " and
 // name=value fields), read from the other end of its standard error.
 class TraceReader {
@@ -219,7 +56,7 @@ public:
     // Waits until the last state printed has every expected field.
     ::testing::AssertionResult WaitFor(const char *what, const std::map<std::string, std::string> &expected)
     {
-        const auto end = std::chrono::steady_clock::now() + kTimeout;
+        const auto end = std::chrono::steady_clock::now() + kProgramTimeout;
         while (!Holds(expected)) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 end - std::chrono::steady_clock::now());
@@ -331,7 +168,7 @@ void Click(Display *dpy, Window w, int x, int y)
 // Whether w has become width x height within the timeout.
 bool WaitForSize(Display *dpy, Window w, int width, int height)
 {
-    const auto end = std::chrono::steady_clock::now() + kTimeout;
+    const auto end = std::chrono::steady_clock::now() + kProgramTimeout;
     XWindowAttributes a{};
     while (XGetWindowAttributes(dpy, w, &a) && (a.width != width || a.height != height) &&
            std::chrono::steady_clock::now() < end)
@@ -342,7 +179,7 @@ bool WaitForSize(Display *dpy, Window w, int width, int height)
 // Gives w the keyboard focus, as a click on it would; whether it has it.
 bool Focus(Display *dpy, Window w)
 {
-    const auto end = std::chrono::steady_clock::now() + kTimeout;
+    const auto end = std::chrono::steady_clock::now() + kProgramTimeout;
     Window focus = 0;
     int revert = 0;
     do {
@@ -392,15 +229,15 @@ TEST_P(QuilloExecutable, StartsFromElsewhereShowsItsWindowAndExitsCleanlyOnClose
     std::vector<std::string> set{"QUILLO_HOME=" + userDir.path()};
     if (GetParam().bareName)
         set.push_back("PATH=" + programDir.path() + ":/usr/bin:/bin");
-    const pid_t pid = Start(program, elsewhere.path(), GetParam().bareName, EnvironmentWith(set), -1);
+    const pid_t pid = StartProgram(program, elsewhere.path(), GetParam().bareName, EnvironmentWith(set), -1);
     ASSERT_GE(pid, 0);
 
     const Window w = WaitForWindow(dpy, pid);
-    EXPECT_NE(w, 0u) << "no window titled \"" << kTitle << "\" appeared";
+    EXPECT_NE(w, 0u) << "no window titled \"" << kQuilloTitle << "\" appeared";
     if (w) {
         EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd"), expectedCwd);
         // The title can be on the window a moment before its icons are.
-        const auto end = std::chrono::steady_clock::now() + kTimeout;
+        const auto end = std::chrono::steady_clock::now() + kProgramTimeout;
         std::multiset<long> sizes;
         while ((sizes = IconSizes(dpy, w)).empty() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -432,7 +269,7 @@ TEST(QuilloSpecialFiles, FifoAsConfigurationStillShowsTheWindow)
     WritePanelPictures(programDir.path());
     ASSERT_EQ(mkfifo((programDir / "Quillo.ini").c_str(), 0600), 0);
 
-    const pid_t pid = Start(program, programDir.path(), false, EnvironmentWith({}), -1);
+    const pid_t pid = StartProgram(program, programDir.path(), false, EnvironmentWith({}), -1);
     ASSERT_GE(pid, 0);
     const Window w = WaitForWindow(dpy, pid);
     EXPECT_NE(w, 0u) << "no window came up with a FIFO as Quillo.ini";
@@ -488,12 +325,12 @@ TEST_F(QuilloInUse, TypesSwitchesByKeyAndByButtonAndShowsTheRightRows)
     ASSERT_EQ(pipe(pipeFds), 0);
     TraceReader trace(pipeFds[0]);
     // Started from another folder: the program finds its files in its own.
-    const pid_t pid = Start(programDir / "Quillo", "/", false, EnvironmentWith({"QUILLO_TRACE=1"}), pipeFds[1]);
+    const pid_t pid = StartProgram(programDir / "Quillo", "/", false, EnvironmentWith({"QUILLO_TRACE=1"}), pipeFds[1]);
     close(pipeFds[1]);
     ASSERT_GE(pid, 0);
 
     const Window w = WaitForWindow(dpy, pid);
-    EXPECT_NE(w, 0u) << "no window titled \"" << kTitle << "\" appeared";
+    EXPECT_NE(w, 0u) << "no window titled \"" << kQuilloTitle << "\" appeared";
     if (w) {
         EXPECT_TRUE(trace.WaitFor("start", {{"dictionary", "0"}, {"name", "Czech-English"}, {"top", "0"},
                                             {"word", "abeceda"}, {"lit", "10"}}));

@@ -124,6 +124,28 @@ TEST_P(SpecialFile, IndexAndCollationTableReadAsMissing)
     }
 }
 
+// The text in a special file's place shows what a missing text shows: the
+// same rows, the same lookups, at once.
+TEST_P(SpecialFile, TextReadsAsMissing)
+{
+    // What one load and a few reads give, as a small number per answer.
+    auto answers = [&] {
+        DictionaryDescriptor d;
+        d.basePath = dir / "base";
+        d.collationPath = dir / "lang.test";
+        DictionaryModel model;
+        const bool loaded = model.LoadDictionary(d);
+        const std::string row = model.RowText(42);
+        return int(loaded) | int(model.rowCount == 0) << 1 | int(row.empty()) << 2 |
+               int(model.FindRow("ec") == 0) << 3 | int(model.WholeEntry(42).read) << 4;
+    };
+    std::filesystem::remove(dir / "base.txt");
+    const int missing = RunWithDeadline(answers);
+    ASSERT_GE(missing, 0);
+    MakeSpecial(dir / "base.txt", GetParam());
+    EXPECT_EQ(RunWithDeadline(answers), missing);
+}
+
 INSTANTIATE_TEST_SUITE_P(All, SpecialFile,
                          ::testing::Values(Special::Fifo, Special::DevZero, Special::Folder),
                          [](const auto &info) { return std::string(SpecialName(info.param)); });

@@ -142,17 +142,17 @@ TEST(Errors, DictdEntriesOutsideTheBodyAndBadIndexLines)
     WriteFile(dir / "p.index", "cat\tA\tL\n");
     r = Main({dir / "p.index", LangTable("en-utf8"), dir / "out"});
     EXPECT_EQ(r.status, DICTBUILD_FAILED);
-    EXPECT_NE(r.err.find("p.dict.dz is no regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("p.dict.dz: a pipe, not a regular file"), std::string::npos) << r.err;
     ASSERT_EQ(mkfifo((dir / "q.index").c_str(), 0600), 0);
     WriteFile(dir / "q.dict", "cat\n");
     r = Main({dir / "q.index", LangTable("en-utf8"), dir / "out"});
     EXPECT_EQ(r.status, DICTBUILD_FAILED);
-    EXPECT_NE(r.err.find("q.index is no regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("q.index: a pipe, not a regular file"), std::string::npos) << r.err;
     ASSERT_EQ(symlink("/dev/zero", (dir / "z0.dict").c_str()), 0);
     WriteFile(dir / "z0.index", "cat\tA\tL\n");
     r = Main({dir / "z0.index", LangTable("en-utf8"), dir / "out"});
     EXPECT_EQ(r.status, DICTBUILD_FAILED);
-    EXPECT_NE(r.err.find("z0.dict is no regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("z0.dict: a device, not a regular file"), std::string::npos) << r.err;
 }
 
 TEST(Errors, OutputPastThirtyTwoBitOffsets)
@@ -176,6 +176,7 @@ TEST(Usage, HelpVersionAndOperands)
     CliRun r = Main({"--help"});
     EXPECT_EQ(r.status, DICTBUILD_OK);
     EXPECT_EQ(r.out.rfind("Usage: dictbuild [OPTION]... INPUT TABLE BASE\n", 0), 0u);
+    EXPECT_NE(r.out.find("SIGKILL cannot be caught\nand leaves them"), std::string::npos) << r.out;
     EXPECT_TRUE(r.err.empty());
     r = Main({"--version"});
     EXPECT_EQ(r.status, DICTBUILD_OK);
@@ -190,6 +191,8 @@ TEST(Usage, HelpVersionAndOperands)
         {{"in", "table"}, "dictbuild: missing operand after 'table'\n"},
         {{"in", "table", "base", "more"}, "dictbuild: extra operand 'more'\n"},
         {{"--sind=yes", "in", "table", "base"}, "dictbuild: option '--sind' doesn't allow an argument\n"},
+        {{"--write-table=base.txt", "in", "table", "base"},
+         "dictbuild: --write-table=base.txt would overwrite base.txt\n"},
     };
     for (const auto &c : cases) {
         r = Main(c.args);
@@ -223,7 +226,9 @@ TEST(Charsets, LanguageTableIsConvertedIntoTheOutputSet)
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     r = Main({dir / "in.tab", dir / "fifo", dir / "none"});
     EXPECT_EQ(r.status, DICTBUILD_FAILED);
-    EXPECT_NE(r.err.find("fifo is no regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot open collation table " + (dir / "fifo") + ": a pipe, not a regular file"),
+              std::string::npos)
+        << r.err;
 
     r = Main({"-l", "xx", dir / "in.tab", dir / "none"});
     EXPECT_EQ(r.status, DICTBUILD_FAILED);

@@ -142,14 +142,23 @@ TEST(DictdFormat, ReadsPlainAndCompressedBodies)
     ASSERT_NE(gz, nullptr);
     ASSERT_EQ(gzwrite(gz, f.body.data(), unsigned(f.body.size())), int(f.body.size()));
     ASSERT_EQ(gzclose(gz), Z_OK);
+    // Named as compressed but plain: read all the same, with a warning.
+    WriteFile(dir / "mislabelled.index", f.index);
+    WriteFile(dir / "mislabelled.dict.dz", f.body);
 
     for (const std::string &input : {dir / "plain.index", dir / "plain", dir / "plain.dict", dir / "packed.index",
-                                     dir / "packed.dict.dz", dir / "packed"}) {
+                                     dir / "packed.dict.dz", dir / "packed", dir / "mislabelled"}) {
         SCOPED_TRACE(input);
         BuildReport report;
         EXPECT_EQ(Build(dir, input, InputFormat::Guess, false, &report), kSmallDictdText);
         EXPECT_EQ(report.skipped, 1u);
         EXPECT_EQ(report.entriesWritten, 4u);
+        const std::vector<std::string> warnings =
+            input == dir / "mislabelled"
+                ? std::vector<std::string>{"warning: " + (dir / "mislabelled.dict.dz") +
+                                           " is not compressed: read as plain text"}
+                : std::vector<std::string>{};
+        EXPECT_EQ(report.messages, warnings);
     }
 }
 

@@ -265,10 +265,10 @@ TEST(StardictFormat, DamagedFilesGiveClearErrors)
          "dog\tpes\n"},
         {"no .dict", [](StardictFiles &) {}, "cannot open ", ".dict-"},
         {"no .idx", [](StardictFiles &) {}, "cannot open StarDict index ", ".idx-"},
-        {"pipe as .dict", [](StardictFiles &) {}, "d.dict is no regular file", ".dict|"},
-        {"device as .dict", [](StardictFiles &) {}, "d.dict is no regular file", ".dict0"},
-        {"pipe as .ifo", [](StardictFiles &) {}, "d.ifo is no regular file", ".ifo|"},
-        {"pipe as .syn", [](StardictFiles &) {}, "d.syn is no regular file", ".syn|"},
+        {"pipe as .dict", [](StardictFiles &) {}, "d.dict: a pipe, not a regular file", ".dict|"},
+        {"device as .dict", [](StardictFiles &) {}, "d.dict: a device, not a regular file", ".dict0"},
+        {"pipe as .ifo", [](StardictFiles &) {}, "d.ifo: a pipe, not a regular file", ".ifo|"},
+        {"pipe as .syn", [](StardictFiles &) {}, "d.syn: a pipe, not a regular file", ".syn|"},
     };
     for (const StardictErrorCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 // The dictionary model over a fuzzed dictionary, index and collation table:
-// load, row count, rows and cells, and FindRow.
+// load, row count, rows and cells, and FindRow; and the probe of the
+// dictionary buttons' marks over the same files.
 // Input, parts separated by "%%" lines: the collation table, the dictionary
 // text, the ".ind" bytes, words to look up (one a line), a recode file, and
 // a charset selector. An empty index part stands for a consistent index:
@@ -7,6 +8,7 @@
 // FindRow and the rows are checked against a plain scan.
 #include "ConfigParser.h"
 #include "DictionaryModel.h"
+#include "DictionaryProbe.h"
 #include "fuzz_support.h"
 
 #include <wx/init.h>
@@ -62,6 +64,21 @@ std::string SortAndIndex(const ihash_table &t, std::vector<std::string> &lines)
     std::string bytes;
     PutLe32(bytes, count - 1);
     return bytes + entries;
+}
+
+// Whether some line's key begins with the word's key wk (its codes up to
+// its end): the plain scan the probe is judged by.
+bool AnyLineBeginsWith(const ihash_table &t, const std::vector<std::string> &lines, const ihash_key &wk)
+{
+    size_t n = 0;
+    while (n < IHASH_KEY_CODES && wk.code[n] != 0)
+        n++;
+    for (const std::string &l : lines) {
+        const ihash_key lk = KeyOf(t, l);
+        if (std::memcmp(wk.code, lk.code, n * sizeof(int32_t)) == 0)
+            return true;
+    }
+    return false;
 }
 
 std::string Trimmed(std::string s)
@@ -132,6 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (m.rowCount < 0)
         std::abort();
 
+    // The probe loads what the model loads, and reads the recode pairs from it.
+    DictionaryProbe probe;
+    probe.UseRecodePairs(&m);
+    if (probe.Load(d) != loaded)
+        std::abort();
+
     const int32_t past = m.rowCount == INT32_MAX ? INT32_MAX : m.rowCount + 1;
     std::vector<int32_t> rows = {0, 1, m.rowCount - 1, m.rowCount, past, -1, INT32_MAX};
     for (int32_t r = 0; r < m.rowCount && r < 150; r++)
@@ -165,7 +188,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         if (found != want)
             std::abort();
+        if (probe.HasEntryBeginningWith(word) != AnyLineBeginsWith(t, lines, wk))
+            std::abort();
     }
+    for (const std::string &w : fuzz::Lines(parts[3]))
+        probe.HasEntryBeginningWith(wxString(w.data(), wxConvISO8859_1, w.size()));
     ihash_close(&t);
     return 0;
 }

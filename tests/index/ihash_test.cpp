@@ -209,9 +209,11 @@ TEST(SortKey, FastKeysEqualPlainKeys)
         "a\t1\nb\t2\nc\t10\nch\t11\nh\t12\n",
         "a\t1\nch\t11\nc\t10\nh\t12\nchx\t13\n",
         "ch\t11\ncz\t14\nc\t10\nx\n\xe9\t200\n",
+        "a\t300\nA\t300\nb\t-1\nc\t2\nch\t1\n",
     };
     const char *lines[] = {"", "\tx", "chata\tt", "cch", "abcxhz", "ch", "c", "h\xe9\xe9x",
-                           "zzz", "achchchchchchchchchchchchchchch", "ab\ncd", "\xe9x\tch"};
+                           "zzz", "achchchchchchchchchchchchchchch", "ab\ncd", "\xe9x\tch",
+                           "achchchchchchchchchchchchchchchx", "Abc", "abd", "chb", "cha", "aBc"};
     for (const char *text : tables) {
         Table t(text);
         ihash_fast fast;
@@ -222,5 +224,13 @@ TEST(SortKey, FastKeysEqualPlainKeys)
             ihash_fast_gethash(&t.t, &fast, &k, line);
             EXPECT_EQ(Codes(k), Codes(KeyOf(&t.t, line))) << "table " << text << ", line " << line;
         }
+        // Comparing two lines without their keys agrees with comparing keys.
+        for (const char *a : lines)
+            for (const char *b : lines) {
+                ihash_key ka = KeyOf(&t.t, a), kb = KeyOf(&t.t, b);
+                int want = hashcmp(&ka, &kb), got = ihash_fast_keycmp(&t.t, &fast, a, b);
+                EXPECT_EQ((want > 0) - (want < 0), got)
+                    << "table " << text << ", lines " << a << " and " << b;
+            }
     }
 }

@@ -281,6 +281,10 @@ TEST_F(StripperCore, FailedRunsKeepEarlierOutputs)
         {"empty source index, copy mode", "", true, "/in.sind holds no line: no index written"},
         {"offset past 32 bits", k + "\t4294967296\n", false,
          "/in.sind line 1: offset 4294967296 does not fit a 32-bit file position"},
+        {"offset of twenty digits", k + "\t 99999999999999999999\n", false,
+         "/in.sind line 1: offset 99999999999999999999 does not fit a 32-bit file position"},
+        {"long negative offset, copy mode", k + "\t-12345678901234567890x\n", true,
+         "/in.sind line 1: negative offset -12345678901234567890"},
         {"negative offset", k + "\t0\n" + k + "\t-1\n", false,
          "/in.sind line 2: offset -1 does not fit a 32-bit file position"},
         {"negative offset, copy mode", k + "\t-5\n", true, "/in.sind line 1: negative offset -5"},
@@ -302,12 +306,13 @@ TEST_F(StripperCore, FailedRunsKeepEarlierOutputs)
     }
 }
 
-TEST_F(StripperCore, ReadErrorNamesTheFile)
+// A folder could be opened but not read: it is refused at the open.
+TEST_F(StripperCore, FolderAsInputIsRefusedByName)
 {
     ASSERT_EQ(mkdir((dir / "folder.sind").c_str(), 0755), 0);
     std::string err;
-    EXPECT_EQ(StripperRun({dir / "folder.sind", dir / "out.ind", "", ""}, &err), STRIPPER_FAILED);
-    EXPECT_EQ(err, "cannot read " + (dir / "folder.sind") + ": Is a directory");
+    EXPECT_EQ(StripperRun({dir / "folder.sind", dir / "out.ind", "", ""}, &err), STRIPPER_CANNOT_OPEN);
+    EXPECT_EQ(err, "cannot open " + (dir / "folder.sind") + ": a folder, not a regular file");
     EXPECT_FALSE(Exists(dir / "out.ind"));
 }
 

@@ -88,23 +88,47 @@ TEST_F(StripperCli, WrongArgumentCountPrintsUsage)
     }
 }
 
+// --help alone: the usage text and what to know about the outputs, on
+// standard output.
+TEST_F(StripperCli, HelpTellsWhatSignalsLeave)
+{
+    Result r = RunStripper({"--help"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind(kUsage, 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("SIGINT, SIGTERM and SIGHUP remove the temporary files; SIGKILL cannot be\ncaught"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+// One line names the file and the reason; the usage text follows.
 TEST_F(StripperCli, UnopenableFilesPrintUsageAndCreateNothing)
 {
     WriteFile(dir / "a.sind", "001002003004\n");
     WriteFile(dir / "c.txt", "a\tb\n");
-    const std::vector<std::vector<std::string>> cases = {
-        {"none.sind", "b.ind"},
-        {"none.sind", "b.ind", "c.txt", "d.txt"},
-        {"a.sind", "b.ind", "none.txt", "d.txt"},
-        {"a.sind", "missing/b.ind"},
-        {"a.sind", "b.ind", "c.txt", "missing/d.txt"},
-        {"a.sind", "b.ind", "", "d.txt"},
+    const std::string missing = ": No such file or directory\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"none.sind", "b.ind"}, "cannot open none.sind" + missing},
+        {{"none.sind", "b.ind", "c.txt", "d.txt"}, "cannot open none.sind" + missing},
+        {{"a.sind", "b.ind", "none.txt", "d.txt"}, "cannot open none.txt" + missing},
+        {{"a.sind", "missing/b.ind"}, "cannot write missing/b.ind" + missing},
+        {{"a.sind", "b.ind", "c.txt", "missing/d.txt"}, "cannot write missing/d.txt" + missing},
+        {{"a.sind", "b.ind", "", "d.txt"}, "cannot open dict_input ''" + missing},
+        {{"a.sind", "same", "c.txt", "same"},
+         "cannot write same and same: the index and the text would be one file\n"},
+        {{"a.sind", "same", "c.txt", "./same"},
+         "cannot write same and ./same: the index and the text would be one file\n"},
     };
-    for (const auto &args : cases) {
+    for (const auto &c : cases) {
+        const std::vector<std::string> &args = c.args;
         SCOPED_TRACE(args[0] + " " + args[1] + (args.size() > 2 ? " " + args[2] + " " + args[3] : ""));
         Result r = RunStripper(args, dir.path());
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, kUsage);
+        EXPECT_EQ(r.err, "stripper: " + c.message + kUsage);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.sind", "c.txt"}));
     }

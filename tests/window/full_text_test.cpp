@@ -196,6 +196,9 @@ TEST_F(FullTextTest, HitsAreSizedToTheirTextAsTheyComeIn)
     sim.Char(WXK_BACK);
     ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == "lon"; }));
     sim.Text("g");
+    // The search starts again with the text (until then the hits of "lon",
+    // as many, are shown).
+    ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == "long"; }));
     ASSERT_TRUE(Hits(10));
     EXPECT_GT(panel->grid->GetRowSize(0), 20);
 }

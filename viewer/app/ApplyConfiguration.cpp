@@ -70,6 +70,7 @@ void AddDictionaries(QuilloPanel *panel, const std::vector<DictionaryDescriptor>
         const int32_t i = panel->dictionaryCount;
         panel->dictionaries[i] = d;
         panel->AddDictionaryButton(i);
+        panel->LoadDictionaryProbe(i);
         panel->dictionaryCount++;
     }
 }

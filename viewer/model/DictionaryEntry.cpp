@@ -20,11 +20,9 @@ DictionaryModel::Entry DictionaryModel::WholeEntry(int32_t row)
     Entry entry;
     if (row < 0 || row >= rowCount)
         return entry;
-    TextReader f(textPath);
+    TextReader f(OpenText());
     if (!f.Ok())
         return entry;
-    if (!marks.SameFile(f.fd))
-        nextValid = false;
     std::string line;
     if (!ReadRow(f, uint32_t(row), line, kEntryMax + 1))
         return entry;
@@ -73,11 +71,9 @@ bool DictionaryModel::BeginsWith(int32_t row, const wxString &word)
         return KeyBeginsWith(found.key, wordKey);
     if (row < 0 || row >= rowCount)
         return false;
-    TextReader f(textPath);
+    TextReader f(OpenText());
     if (!f.Ok())
         return false;
-    if (!marks.SameFile(f.fd))
-        nextValid = false;
     std::string line;
     if (!ReadRow(f, uint32_t(row), line))
         return false;

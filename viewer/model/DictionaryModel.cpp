@@ -1,7 +1,9 @@
 #include "DictionaryModel.h"
 
 #include "RegularFile.h"
+#include "MarkPass.h"
 #include "TextReader.h"
+#include "WordKey.h"
 
 #include <wx/fontmap.h>
 #include <wx/strconv.h>
@@ -18,7 +20,7 @@ constexpr size_t kKeyLineMax = 999;
 
 // Closes the file on every path out; nothing stays open between calls.
 struct TextFile {
-    explicit TextFile(const std::string &path) : fp(std::fopen(path.c_str(), "r")) {}
+    explicit TextFile(const std::string &path) : fp(OpenRegularFile(path, "r")) {}
     ~TextFile()
     {
         if (fp)
@@ -99,6 +101,7 @@ DictionaryModel::DictionaryModel()
 
 DictionaryModel::~DictionaryModel()
 {
+    StopPass();  // it reads the index and the collation table
     ihmem_close(&index);
     ihash_close(&collation);
 }
@@ -132,6 +135,7 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
         return false;
     }
 
+    StopPass();
     ihmem_close(&index);
     index = freshIndex;
     recodeApplies = !d.charsetNamed;
@@ -139,6 +143,7 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
     collation = freshCollation;
 
     textPath = d.basePath + ".txt";
+    textFile.Reset(textPath);
     conv = std::move(newConv);
     marks.Clear();
     nextValid = false;
@@ -148,7 +153,52 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
     rowCount = CountRows();
     cacheRow.fill(kEmptySlot);
     found = Found();
+    textFile.Current();  // opened here rather than by the first row shown
+    if (marksPassOnLoad)
+        pass = std::make_unique<MarkPass>(textPath, &index, &collation, rowCount);
     return true;
+}
+
+void DictionaryModel::StopPass()
+{
+    if (pass)
+        pass->Stop();
+    pass.reset();
+}
+
+void DictionaryModel::TakePassMarks()
+{
+    if (!pass || !pass->Finished())
+        return;
+    std::unique_ptr<LineMarks> taken = pass->Take();
+    pass.reset();
+    // Taken from the file as it was when the pass read it: OpenText checks
+    // them against the file open now, as it does the marks of every read.
+    if (taken)
+        marks = std::move(*taken);
+}
+
+bool DictionaryModel::MarksPassRunning() const
+{
+    return pass && !pass->Finished();
+}
+
+void DictionaryModel::WaitForMarksPass()
+{
+    if (pass)
+        pass->Wait();
+    TakePassMarks();
+}
+
+int DictionaryModel::OpenText()
+{
+    const int fd = textFile.Current();
+    if (fd < 0)
+        return -1;
+    TakePassMarks();
+    if (!marks.SameFile(textFile.Id()))
+        nextValid = false;
+    return fd;
 }
 
 int32_t DictionaryModel::CountRows() const
@@ -169,19 +219,17 @@ const std::string &DictionaryModel::RowText(int32_t row)
         if (cacheRow[k] == r)
             return cacheText[k];
 
-    TextReader f(textPath);
+    TextReader f(OpenText());
     if (!f.Ok())
         return noText;
-    if (!marks.SameFile(f.fd))
-        nextValid = false;
-    std::string text;
-    if (!ReadRow(f, r, text))
+    std::string line;
+    if (!ReadRow(f, r, line))
         return noText;
-    TrimRight(text);
-    RecodeText(text, false);
+    TrimRight(line);
+    RecodeText(line, false);
     std::rotate(cacheText.begin(), cacheText.begin() + 1, cacheText.end());
     std::rotate(cacheRow.begin(), cacheRow.begin() + 1, cacheRow.end());
-    cacheText[kCacheSlots - 1] = std::move(text);
+    cacheText[kCacheSlots - 1] = std::move(line);
     cacheRow[kCacheSlots - 1] = r;
     return cacheText[kCacheSlots - 1];
 }
@@ -287,28 +335,7 @@ wxString DictionaryModel::Decode(const char *bytes, size_t len) const
 
 std::string DictionaryModel::EncodeWord(const wxString &word, bool *cut) const
 {
-    std::string out;
-    *cut = false;
-    for (wxUniChar ch : word) {
-        wxUniChar::value_type v = ch.GetValue();
-        if (!conv) {
-            if (v > 0xFF) {
-                *cut = true;
-                break;
-            }
-            out.push_back(char(v));
-            continue;
-        }
-        wchar_t wc = wchar_t(v);
-        char buf[16];
-        size_t n = conv->FromWChar(buf, sizeof buf, &wc, 1);
-        if (n == wxCONV_FAILED || n > sizeof buf) {
-            *cut = true;
-            break;
-        }
-        out.append(buf, n);
-    }
-    return out;
+    return EncodeTypedWord(word, conv.get(), cut);
 }
 
 ihash_key DictionaryModel::WordKey(const wxString &word) const
@@ -316,40 +343,36 @@ ihash_key DictionaryModel::WordKey(const wxString &word) const
     bool cut;
     std::string w = EncodeWord(word, &cut);
     RecodeText(w, true);
-
-    ihash_key key;
-    if (!cut) {
-        ihash_gethash(&collation, &key, w.c_str(), 0);
-        return key;
-    }
-    // A character the charset cannot hold sorts like one the table lacks:
-    // 255 from its place on.
-    const char *p = w.c_str(), *end = p + w.size();
-    for (int32_t &code : key.code) {
-        uint32_t used = 0;
-        code = p == end ? IHASH_CODE_NONE : ihash_charhash(&collation, p, &used);
-        p += used;
-    }
-    return key;
+    return KeyOfWordBytes(&collation, w, cut);
 }
 
 uint64_t DictionaryModel::MarksBefore(TextReader &f, const LineMarks::Group &group,
                                       const ihash_key &wordKey, uint64_t lastOffset) const
 {
+    // A mark whose line's first eight codes are known and differ from the
+    // word's sorts as they do; only the others are read.
+    uint64_t wordLead = 0, lineLead = 0;
+    const bool haveLead = LineMarks::PackLead(wordKey.code, &wordLead);
     std::string text;
     ihash_key lineKey;
     uint64_t lo = 0, hi = group.SortedMarksUpTo(lastOffset);
     while (lo < hi) {
         uint64_t mid = (lo + hi + 1) / 2;
-        f.Seek(group.Mark(mid));
-        if (f.ReadLine(text, kKeyLineMax)) {
-            ihash_fast_gethash(&collation, &fastUnits, &lineKey, text.c_str());
-            if (hashcmp(&wordKey, &lineKey) > 0) {
-                lo = mid;
-                continue;
+        bool before;
+        if (haveLead && group.Lead(mid, &lineLead) && lineLead != wordLead) {
+            before = lineLead < wordLead;
+        } else {
+            f.Seek(group.Mark(mid));
+            before = false;
+            if (f.ReadLine(text, kKeyLineMax)) {
+                ihash_fast_gethash(&collation, &fastUnits, &lineKey, text.c_str());
+                before = hashcmp(&wordKey, &lineKey) > 0;
             }
         }
-        hi = mid - 1;
+        if (before)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
     return lo;
 }
@@ -360,11 +383,9 @@ int32_t DictionaryModel::FindRow(wxString word)
     const ihash_key wordKey = WordKey(word);
     const uint32_t e = ihmem_find_hash(&index, ihash_hash2ulong(&wordKey));
     const uint32_t line = ihmem_getline(&index, e);
-    TextReader f(textPath);
+    TextReader f(OpenText());
     if (!f.Ok())
         return int32_t(line);
-    if (!marks.SameFile(f.fd))
-        nextValid = false;
 
     // Start from the last mark that sorts before the word: reading forward
     // from the entry would have passed it and every line before it.
@@ -432,26 +453,6 @@ void DictionaryModel::RecodeText(std::string &text, bool toFile) const
 {
     if (!recodeActive || !recodeApplies)
         return;
-    int32_t n = std::clamp<int32_t>(recodeCount, 0, kRecodePairs);
-    for (int32_t i = 0; i < n; i++) {
-        const std::string &from = toFile ? recodeTo[i] : recodeFrom[i];
-        const std::string &to = toFile ? recodeFrom[i] : recodeTo[i];
-        if (from.empty())
-            continue;
-        if (from.size() == 1 && to.size() == 1) {
-            std::replace(text.begin(), text.end(), from[0], to[0]);
-            continue;
-        }
-        std::string out;
-        size_t pos = 0, hit;
-        while ((hit = text.find(from, pos)) != std::string::npos) {
-            out.append(text, pos, hit - pos);
-            out += to;
-            pos = hit + from.size();
-        }
-        if (pos == 0)
-            continue;
-        out.append(text, pos, std::string::npos);
-        text = std::move(out);
-    }
+    ApplyRecodePairs(text, toFile, recodeFrom.data(), recodeTo.data(),
+                     std::clamp<int32_t>(recodeCount, 0, kRecodePairs));
 }

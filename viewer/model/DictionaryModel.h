@@ -2,6 +2,12 @@
 // file and a cache of the lines read last. Needs no window, so the grid
 // table is a thin adapter over it and most of it is tested headless.
 //
+// The text file stays open while it stays the same file (KeptText). Each
+// load starts a pass in the background that gathers the line marks of the
+// large groups (MarkPass); until it ends, rows and lookups read as they
+// would without it, and the next one after it ends takes its marks over.
+// Every other operation runs on the caller's one thread.
+//
 // Bytes meet characters here: cells are decoded with the dictionary's
 // charset after the recode pairs, typed words encoded with it before them.
 //
@@ -15,6 +21,7 @@
 
 #include "DictionaryDescriptor.h"
 #include "LineMarks.h"
+#include "TextReader.h"
 #include "ihash.h"
 #include "ihmem.h"
 
@@ -26,7 +33,7 @@
 #include <memory>
 #include <string>
 
-class TextReader;
+class MarkPass;
 class wxCSConv;
 
 // A converter for a dictionary's charset: null for ISO-8859-1 (and ASCII),
@@ -98,6 +105,11 @@ public:
     // Whether lineKey begins with wordKey's codes up to wordKey's end.
     static bool KeyBeginsWith(const ihash_key &lineKey, const ihash_key &wordKey);
 
+    // Whether the pass started by the last load still gathers line marks.
+    bool MarksPassRunning() const;
+    // Waits for that pass and takes its marks; the next reads use them.
+    void WaitForMarksPass();
+
     // Applies the recode pairs in order: file to display when toFile is false,
     // display to file when true. Pairs chain, so the directions are not
     // inverses. Nothing changes for a dictionary whose line names its
@@ -116,8 +128,16 @@ public:
     std::array<std::string, kCacheSlots> cacheText;      // trimmed, recoded lines
     std::array<uint32_t, kCacheSlots> cacheRow;          // row of each slot; kEmptySlot when free
     int32_t rowCount = 0;                                // rows of the loaded dictionary
+    bool marksPassOnLoad = true;  // whether a load starts the pass that gathers line marks
 
 private:
+    // The text file, open, with the marks taken over from a finished pass
+    // and checked against it; -1 when it cannot be opened.
+    int OpenText();
+    // Takes the marks of a finished pass.
+    void TakePassMarks();
+    void StopPass();
+
     // Reads row r, untrimmed and cut after keep bytes, through f; false
     // when it cannot be read.
     bool ReadRow(TextReader &f, uint32_t r, std::string &text, size_t keep = kShownLineMax);
@@ -136,6 +156,8 @@ private:
     std::unique_ptr<wxCSConv> conv;  // the dictionary's charset; null means ISO-8859-1
     std::string noText;              // what RowText returns when the file cannot be read
 
+    KeptText textFile;              // the text file, open while it stays the same
+    std::unique_ptr<MarkPass> pass;  // gathers the marks of the large groups after a load
     LineMarks marks;  // where lines start inside the large groups read so far
     // After a row is read: the entry it was read from and where the next
     // line starts, so that reading down a screen reads one line a row.

@@ -1,8 +1,7 @@
 #include "LineMarks.h"
 
 #include <algorithm>
-
-#include <sys/stat.h>
+#include <utility>
 
 uint64_t LineMarks::Group::MarksUpTo(uint64_t offset) const
 {
@@ -22,22 +21,45 @@ void LineMarks::Clear()
     file = FileId();
 }
 
-bool LineMarks::SameFile(int fd)
+bool LineMarks::SameFile(const FileId &id)
 {
-    struct stat st;
-    FileId id;
-    if (fstat(fd, &st) == 0) {
-        id.dev = uint64_t(st.st_dev);
-        id.ino = uint64_t(st.st_ino);
-        id.size = uint64_t(st.st_size);
-        id.mtimeSec = int64_t(st.st_mtim.tv_sec);
-        id.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
-    }
     if (id == file)
         return true;
     groups.clear();
     file = id;
     return false;
+}
+
+bool LineMarks::PackLead(const int32_t *codes, uint64_t *packed)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < 8; i++) {
+        if (codes[i] < 0 || codes[i] > 255)
+            return false;
+        v = (v << 8) | uint64_t(codes[i]);
+    }
+    *packed = v;
+    return true;
+}
+
+void LineMarks::Put(uint32_t entry, std::vector<uint32_t> at, uint32_t sorted, std::vector<uint64_t> lead)
+{
+    Group &g = groups[entry];
+    g.at = std::move(at);
+    lead.resize(std::min(lead.size(), g.at.size()));
+    g.lead = std::move(lead);
+    g.sorted = sorted;
+}
+
+void LineMarks::Absorb(LineMarks &&other)
+{
+    if (groups.empty()) {
+        groups.swap(other.groups);
+        return;
+    }
+    for (auto &g : other.groups)
+        groups[g.first] = std::move(g.second);
+    other.groups.clear();
 }
 
 const LineMarks::Group *LineMarks::Find(uint32_t entry) const

@@ -12,11 +12,16 @@
 // Marks are gathered by the reads themselves, a Scan each, as they pass
 // lines: only the mark after the last one known is taken, so a group's marks
 // run from its start without a gap. A first visit costs no more than reading
-// forward, and the marks take about a sixteenth of a byte per line read.
+// forward, and the marks take about an eighth of a byte per line read.
+// After a load, a pass in the background (MarkPass) gathers those of every
+// large group at once, the same way, into marks of its own that the model
+// then takes over.
 // They hold for one text file: the model clears them on every load, and each
 // read checks the file it opened against the one they were taken from.
 #ifndef QUILLO_LINE_MARKS_H
 #define QUILLO_LINE_MARKS_H
+
+#include "TextReader.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -24,7 +29,13 @@
 
 class LineMarks {
 public:
-    static constexpr uint32_t kSpacing = 64;  // lines between two marks
+    // The first eight codes of a key packed into one number, the first code
+    // in the top byte, so that two packed keys compare as the keys' first
+    // eight codes do; false when a code lies outside 0..255 and so does not
+    // fit.
+    static bool PackLead(const int32_t *codes, uint64_t *packed);
+
+    static constexpr uint32_t kSpacing = 32;  // lines between two marks: a read of one row covers them
 
     class Group {
     public:
@@ -35,11 +46,21 @@ public:
         uint64_t SortedMarksUpTo(uint64_t offset) const;
         // Where the group's line k * kSpacing starts; 1 <= k <= MarksUpTo().
         uint64_t Mark(uint64_t k) const { return at[k - 1]; }
+        // The first eight codes of mark k's line, packed as PackLead does;
+        // false when they are not known.
+        bool Lead(uint64_t k, uint64_t *codes) const
+        {
+            if (k == 0 || k > lead.size())
+                return false;
+            *codes = lead[k - 1];
+            return true;
+        }
 
     private:
         friend class LineMarks;
-        std::vector<uint32_t> at;  // at[k - 1]: mark k, the start of a line that exists
-        uint32_t sorted = 0;       // lines from the first known to ascend by key
+        std::vector<uint32_t> at;    // at[k - 1]: mark k, the start of a line that exists
+        std::vector<uint64_t> lead;  // lead[k - 1]: mark k's first eight codes, for the first marks
+        uint32_t sorted = 0;         // lines from the first known to ascend by key
     };
 
     class Scan;
@@ -48,25 +69,25 @@ public:
     // dictionary is loaded.
     void Clear();
 
-    // Keeps the marks when fd is open on the text file they were taken from
-    // (same device, inode, size and modification time); otherwise drops them
-    // and takes fd's file as theirs. False when they were dropped.
-    bool SameFile(int fd);
+    // Keeps the marks when id is the text file they were taken from;
+    // otherwise drops them and takes id's file as theirs. False when they
+    // were dropped.
+    bool SameFile(const FileId &id);
 
     // The marks of the group of index entry `entry`; null when it has none.
     const Group *Find(uint32_t entry) const;
+    // How many groups have marks or a run.
+    size_t GroupCount() const { return groups.size(); }
+
+    // For a pass that gathers whole groups: the file read, and one group's
+    // marks (at[k - 1] the start of its line k * kSpacing) and run.
+    void SetFile(const FileId &id) { file = id; }
+    // lead[k - 1], when there, has the first codes of mark k's line.
+    void Put(uint32_t entry, std::vector<uint32_t> at, uint32_t sorted, std::vector<uint64_t> lead);
+    // Takes over the groups of other, gathered from the same file.
+    void Absorb(LineMarks &&other);
 
 private:
-    struct FileId {
-        uint64_t dev = 0, ino = 0, size = 0;
-        int64_t mtimeSec = -1, mtimeNsec = 0;
-        bool operator==(const FileId &o) const
-        {
-            return dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec &&
-                   mtimeNsec == o.mtimeNsec;
-        }
-    };
-
     std::unordered_map<uint32_t, Group> groups;  // by index entry
     FileId file;                                 // the text file the marks were taken from
 };

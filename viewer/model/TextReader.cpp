@@ -1,26 +1,84 @@
 #include "TextReader.h"
 
+#include "RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-TextReader::TextReader(const std::string &path) : fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+namespace {
 
-TextReader::~TextReader()
+FileId IdOf(const struct stat &st)
+{
+    FileId id;
+    id.dev = uint64_t(st.st_dev);
+    id.ino = uint64_t(st.st_ino);
+    id.size = uint64_t(st.st_size);
+    id.mtimeSec = int64_t(st.st_mtim.tv_sec);
+    id.mtimeNsec = int64_t(st.st_mtim.tv_nsec);
+    return id;
+}
+
+} // namespace
+
+FileId FileId::Of(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 ? IdOf(st) : FileId();
+}
+
+void KeptText::Reset(const std::string &newPath)
+{
+    Close();
+    path = newPath;
+}
+
+void KeptText::Close()
 {
     if (fd >= 0)
         close(fd);
+    fd = -1;
+    id = FileId();
+}
+
+int KeptText::Current()
+{
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) {
+        Close();
+        return -1;
+    }
+    if (fd >= 0 && IdOf(st) == id)
+        return fd;
+    Close();
+    // Only a regular file: a pipe named like the text must not wait for a
+    // writer, nor a device be read without end.
+    mode_t type;
+    fd = OpenRegularFd(path, &type);
+    if (fd >= 0)
+        id = FileId::Of(fd);
+    return fd;
+}
+
+TextReader::TextReader(int file, size_t firstRead, size_t longestRead)
+    : fd(file), first(std::max<size_t>(firstRead, 1)), longest(std::max(longestRead, first)), want(first)
+{
 }
 
 void TextReader::Seek(uint64_t pos)
 {
+    if (pos >= bufPos && pos - bufPos <= end) {
+        begin = size_t(pos - bufPos);
+        return;
+    }
     bufPos = pos;
     begin = end = 0;
-    want = kFirstRead;
+    want = first;
 }
 
 bool TextReader::ReadLine(std::string &out, size_t keep, uint64_t *consumed)
@@ -57,21 +115,36 @@ bool TextReader::ReadLine(std::string &out, size_t keep, uint64_t *consumed)
     return true;
 }
 
+const char *TextReader::BufferedLine(uint64_t *consumed)
+{
+    const char *p = buf.data() + begin;
+    const size_t avail = end - begin;
+    const char *nl = avail > 0 ? static_cast<const char *>(std::memchr(p, '\n', avail)) : nullptr;
+    if (nl == nullptr || (nl > p && nl[-1] == '\r'))
+        return nullptr;
+    *consumed = uint64_t(nl - p) + 1;
+    begin += size_t(nl - p) + 1;
+    return p;
+}
+
 bool TextReader::Fill()
 {
     bufPos += end;
     begin = end = 0;
     if (buf.size() < want)
         buf.resize(want);
+    size_t n = want;
+    if (limit > bufPos && limit - bufPos < n)
+        n = size_t(limit - bufPos);
     ssize_t got;
     do
-        got = pread(fd, buf.data(), want, off_t(bufPos));
+        got = pread(fd, buf.data(), n, off_t(bufPos));
     while (got < 0 && errno == EINTR);
     if (got < 0)
         failed = true;
     if (got <= 0)
         return false;
     end = size_t(got);
-    want = std::min(want * 2, kLongestRead);
+    want = std::min(want * 2, longest);
     return true;
 }

@@ -9,6 +9,7 @@
 #include <wx/brush.h>
 #include <wx/dcmemory.h>
 #include <wx/font.h>
+#include <wx/pen.h>
 
 namespace {
 const int kDefaultLookSize = 30;
@@ -58,7 +59,20 @@ void DrawLabel(wxMemoryDC &target, const wxString &label, const wxSize &look)
     const wxSize text = target.GetTextExtent(label);
     target.DrawText(label, (look.x - text.x) / 2, (look.y - text.y) / 2);
 }
+
+// The mark: a filled dot with a white ring, so that it shows on dark and
+// light pictures alike.
+void DrawMark(wxMemoryDC &target, const wxSize &look)
+{
+    const wxPoint centre = QuilloBitmap::MarkCentre(look);
+    const int radius = std::max(2, look.x / 8);
+    target.SetPen(wxPen(*wxWHITE, std::max(1, radius / 3)));
+    target.SetBrush(wxBrush(QuilloBitmap::kMarkColour, wxBRUSHSTYLE_SOLID));
+    target.DrawCircle(centre, radius);
 }
+}
+
+const wxColour QuilloBitmap::kMarkColour(0, 160, 70);
 
 wxBEGIN_EVENT_TABLE(QuilloBitmap, wxStaticBitmap)
     EVT_LEFT_DOWN(QuilloBitmap::OnClick)
@@ -115,6 +129,8 @@ wxBitmap QuilloBitmap::ComposeLook(bool on, double scale)
             DrawLayer(target, picture, scale, look);
         else
             DrawLabel(target, fallbackLabel, look);
+        if (marked)
+            DrawMark(target, look);
         target.SelectObject(wxNullBitmap);
     }
     return result;
@@ -128,8 +144,39 @@ void QuilloBitmap::SetFallbackLabel(const wxString &label)
 
 void QuilloBitmap::Describe(const wxString &accessibleName, const wxString &tooltip)
 {
-    SetAccessibleName(this, accessibleName);
-    SetToolTip(tooltip);
+    baseName = accessibleName;
+    baseTooltip = tooltip;
+    DescribeMark();
+}
+
+void QuilloBitmap::SetMark(bool on)
+{
+    if (on == marked)
+        return;
+    marked = on;
+    ShowLook(state);
+    if (!baseName.empty() || !baseTooltip.empty())
+        DescribeMark();
+}
+
+wxPoint QuilloBitmap::MarkCentre(const wxSize &look)
+{
+    const int radius = std::max(2, look.x / 8);
+    return wxPoint(look.x - radius - 2, radius + 2);
+}
+
+void QuilloBitmap::DescribeMark()
+{
+    const char *has = " (has the word searched for)";
+    SetAccessibleName(this, marked ? baseName + has : baseName);
+    if (!marked || baseTooltip.empty()) {
+        SetToolTip(baseTooltip);
+        return;
+    }
+    // The hint stays last: the name's line gets the mark.
+    const int lineEnd = baseTooltip.Find('\n');
+    SetToolTip(lineEnd == wxNOT_FOUND ? baseTooltip + has
+                                      : baseTooltip.Left(lineEnd) + has + baseTooltip.Mid(lineEnd));
 }
 
 void QuilloBitmap::ShowLook(bool on)

@@ -6,6 +6,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/bmpbndl.h>
+#include <wx/colour.h>
 #include <wx/event.h>
 #include <wx/statbmp.h>
 
@@ -37,17 +38,29 @@ public:
     // The tooltip and the accessible name (see AccessibleName.h).
     void Describe(const wxString &accessibleName, const wxString &tooltip);
 
+    // Shows or hides the mark, a dot in the top right corner that tells the
+    // typed word begins an entry of the button's dictionary; both are told
+    // in the tooltip and the accessible name too. Draws only on a change.
+    void SetMark(bool on);
+    // The centre of the mark's dot in a look of size look, and its colour.
+    static wxPoint MarkCentre(const wxSize &look);
+    static const wxColour kMarkColour;
+
     bool state;                   // showing the on look
     wxBitmapBundle picture;       // drawn on top, aligned to the top left corner
     wxBitmapBundle onBackground;  // background of the on look; its size is the looks' size
     wxBitmapBundle offBackground; // background of the off look
     wxString fallbackLabel;       // drawn instead of a missing picture
+    bool marked = false;          // showing the mark
 
 private:
     void ShowLook(bool on);
     void OnClick(wxMouseEvent &event);
     void OnClick(wxCommandEvent &event);
     void Press();
+    void DescribeMark();
+
+    wxString baseName, baseTooltip;  // as Describe gave them, without the mark
 
     wxDECLARE_EVENT_TABLE();
 };

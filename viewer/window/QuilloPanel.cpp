@@ -92,6 +92,7 @@ void QuilloPanel::SearchWord(bool)
     searchCount++;
     if (fullText->Active()) {
         fullText->Restart();
+        UpdateButtonMarks();
         return;
     }
     const int32_t n = table->GetNumberRows();
@@ -103,6 +104,7 @@ void QuilloPanel::SearchWord(bool)
     ScrollRowToTop(row);
     grid->ForceRefresh();
     input->AfterSearch();
+    UpdateButtonMarks();
     fullText->AfterLookup();
 }
 

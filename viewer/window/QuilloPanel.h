@@ -4,6 +4,7 @@
 #define QUILLO_QUILLO_PANEL_H
 
 #include "DictionaryDescriptor.h"
+#include "DictionaryProbe.h"
 #include "QuilloGrid.h"
 
 #include <cstdint>
@@ -55,6 +56,11 @@ public:
     // (drawn from its name without one), described by its full name
     // (PanelPictures.cpp).
     QuilloBitmap *AddDictionaryButton(int32_t i);
+    // Loads dictionary i's probe for the button marks (ButtonMarks.cpp).
+    void LoadDictionaryProbe(int32_t i);
+    // Marks each dictionary's button whose dictionary has an entry beginning
+    // with the search box's text; an empty box marks none.
+    void UpdateButtonMarks();
     // Shows text in the grid's place, for a window without dictionaries.
     void ShowEmptyHint(const wxString &text);
 
@@ -76,6 +82,7 @@ public:
     int32_t pendingHeight;
     uint64_t searchCount = 0;                         // SearchWord calls: one per key that searches
     std::unique_ptr<PanelInput> input;                // entries, copying, focus, the no-match tint
+    std::unique_ptr<DictionaryProbe> probes[kMaxDictionaries];  // of dictionaries[i], for the marks
     // Full-text hits and the suggestions for words typed without accents;
     // declared after the table, which shows its hits, so it goes first.
     std::unique_ptr<FullTextMode> fullText;

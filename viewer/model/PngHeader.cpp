@@ -1,11 +1,8 @@
 #include "PngHeader.h"
 
-#include <cerrno>
-#include <cstring>
+#include "RegularFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstring>
 
 namespace {
 
@@ -77,34 +74,11 @@ bool PngFits(const PngSize &size, uint32_t maxSide)
 
 std::optional<std::string> ReadPictureFile(const std::string &path, uint32_t maxSide)
 {
-    if (path.empty() || path.find('\0') != std::string::npos)
-        return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
+    // A file that does not end within the bound is refused like any other
+    // that is not a small PNG.
     std::string bytes;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-              static_cast<uint64_t>(st.st_size) <= kMaxPictureFileBytes;
-    if (ok) {
-        // One byte more than its size tells whether it grew while read.
-        bytes.resize(static_cast<size_t>(st.st_size) + 1);
-        size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, &bytes[got], bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            got += static_cast<size_t>(n);
-        }
-        bytes.resize(got);
-        ok = ok && got <= static_cast<size_t>(st.st_size);
-    }
-    ::close(fd);
-    if (!ok)
+    bool complete = false;
+    if (!ReadRegularFile(path, &bytes, kMaxPictureFileBytes, &complete) || !complete)
         return std::nullopt;
     const auto size = ReadPngSize(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
     if (!size || !PngFits(*size, maxSide))

@@ -4,6 +4,7 @@
 #include "test_dictionary.h"
 #include "test_files.h"
 #include "viewer_folder.h"
+#include "x_session.h"
 
 #include <chrono>
 #include <filesystem>
@@ -14,95 +15,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-// After gtest: Xlib's macros (None, Bool) clash with its names.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <zlib.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-const char kTitle[] = "Quillo - v.0.2";
-const auto kTimeout = std::chrono::seconds(20);  // sanitizer builds start slowly
-
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
-    bool operator!=(const Rgb &o) const { return !(*this == o); }
-};
-
-// A screenshot of one window.
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<Rgb> pixels;
-    Rgb At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
-long WindowPid(Display *dpy, Window w)
-{
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char *data = nullptr;
-    long pid = -1;
-    const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
-    if (XGetWindowProperty(dpy, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
-        data && count == 1 && format == 32)
-        pid = *reinterpret_cast<long *>(data);
-    if (data)
-        XFree(data);
-    return pid;
-}
-
-Window FindWindow(Display *dpy, Window under, pid_t pid)
-{
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(dpy, under, &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char *name = nullptr;
-        const bool titled = XFetchName(dpy, children[i], &name) && name && std::string(name) == kTitle;
-        if (name)
-            XFree(name);
-        if (titled && WindowPid(dpy, children[i]) == pid)
-            found = children[i];
-        else
-            found = FindWindow(dpy, children[i], pid);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-std::optional<Shot> Grab(Display *dpy, Window w)
-{
-    XWindowAttributes attrs{};
-    if (!XGetWindowAttributes(dpy, w, &attrs))
-        return std::nullopt;
-    XImage *image = XGetImage(dpy, w, 0, 0, unsigned(attrs.width), unsigned(attrs.height), AllPlanes,
-                              ZPixmap);
-    if (!image)
-        return std::nullopt;
-    Shot shot;
-    shot.width = attrs.width;
-    shot.height = attrs.height;
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            shot.pixels.push_back({int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)});
-        }
-    XDestroyImage(image);
-    return shot;
-}
-
 // Starts the program in programDir at the given GDK_SCALE, waits for its
 // window and for it to settle, takes a screenshot and ends it.
 std::optional<Shot> ShootAtScale(const std::string &programDir, int scale)
@@ -110,19 +28,9 @@ std::optional<Shot> ShootAtScale(const std::string &programDir, int scale)
     Display *dpy = XOpenDisplay(nullptr);
     if (!dpy)
         return std::nullopt;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("GDK_SCALE", std::to_string(scale).c_str(), 1);
-        const std::string program = programDir + "/Quillo";
-        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    Window w = 0;
-    const auto end = std::chrono::steady_clock::now() + kTimeout;
-    while (pid > 0 && !w && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        w = FindWindow(dpy, DefaultRootWindow(dpy), pid);
-    }
+    const pid_t pid = StartProgram(programDir + "/Quillo", fs::current_path().string(), false,
+                                   EnvironmentWith({"GDK_SCALE=" + std::to_string(scale)}));
+    const Window w = pid > 0 ? WaitForWindow(dpy, pid) : 0;
     std::optional<Shot> shot;
     if (w) {
         // The stored frame size and the second search come 100 ms after
@@ -130,10 +38,8 @@ std::optional<Shot> ShootAtScale(const std::string &programDir, int scale)
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         shot = Grab(dpy, w);
     }
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
+    if (pid > 0)
+        EndProgram(pid, SIGTERM);
     XCloseDisplay(dpy);
     return shot;
 }
