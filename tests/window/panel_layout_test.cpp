@@ -63,6 +63,12 @@ TEST(PanelLayout, DictionaryButtonsStandInSlotsEndingAtTheRightEdge)
     EXPECT_EQ(out.buttons[1], wxRect(343, 270, 24, 24));
     EXPECT_EQ(out.buttons[2], wxRect(373, 270, 24, 24));
 
+    // The name label stops 5 pixels short of the first button's slot.
+    in.nameLabel = wxSize(400, 13);
+    EXPECT_EQ(*ComputePanelLayout(in).nameLabel, wxRect(5, 278, 300, 13));
+    in.nameLabel = wxSize(120, 13);
+    EXPECT_EQ(*ComputePanelLayout(in).nameLabel, wxRect(5, 278, 120, 13));
+
     // A missing button ends the row; the slots still count every dictionary.
     in.buttons = {wxSize(30, 30)};
     out = ComputePanelLayout(in);

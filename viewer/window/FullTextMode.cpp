@@ -203,6 +203,9 @@ void FullTextMode::OnSuggestionsFound(wxThreadEvent &)
         return;
     suggestions = words;
     panel->nameLabel->SetLabel(SuggestionLabel(suggestions, more));
+    // The label took the width of its text: the layout cuts it short of the
+    // dictionary buttons.
+    panel->SendSizeEvent();
 }
 
 bool FullTextMode::TakeSuggestion()

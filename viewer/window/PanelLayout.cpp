@@ -1,5 +1,7 @@
 #include "PanelLayout.h"
 
+#include <algorithm>
+
 namespace {
 const int kMargin = 5;
 const int kBarHeight = 30;     // top bar without a logo, and the bottom strip
@@ -36,7 +38,10 @@ PanelLayout ComputePanelLayout(const PanelLayoutInput &in)
         out.searchBox = wxRect(left, (bar - in.searchBox->y) / 2, right - left, in.searchBox->y);
     if (in.nameLabel) {
         const wxSize s = *in.nameLabel;
-        out.nameLabel = wxRect(kMargin, bottom + kMargin + (kBarHeight - s.y) / 2, s.x, s.y);
+        // A long label (the suggestions for a word) is cut short of the
+        // dictionary buttons' slots rather than run under them.
+        const int room = in.dictionaryCount > 0 ? w - in.dictionaryCount * kButtonSlot - 2 * kMargin : s.x;
+        out.nameLabel = wxRect(kMargin, bottom + kMargin + (kBarHeight - s.y) / 2, std::max(0, std::min(s.x, room)), s.y);
     }
     for (int i = 0; i < in.dictionaryCount && i < static_cast<int>(in.buttons.size()); ++i) {
         const wxSize s = in.buttons[i];
