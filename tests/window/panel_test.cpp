@@ -555,6 +555,37 @@ TEST(WrappingRendererTest, LongWordsAreCutAsThePlainCutCutsThem)
             }
         }
     }
+
+    // A tall cell drawn where only a band of it shows, at its top, middle
+    // and bottom: the same pixels as the toolkit's renderer draws there.
+    grid->SetCellValue(0, 0, texts[1]);
+    grid->SetCellFont(0, 0, fonts[0]);
+    grid->SetDefaultRenderer(new WrappingRenderer);
+    grid->SetColSize(0, 97);
+    grid->AutoSizeRowBand(0, 1);
+    const wxRect cell(0, 0, 97, grid->GetRowSize(0));
+    ASSERT_GT(cell.height, 400);
+    for (int shownFrom : {0, cell.height / 2 + 5, cell.height - 30}) {
+        wxImage drawn[2];
+        for (int which = 0; which < 2; which++) {
+            wxBitmap bitmap(cell.width, 60, 24);
+            {
+                wxMemoryDC dc(bitmap);
+                dc.SetBackground(*wxWHITE_BRUSH);
+                dc.Clear();
+                dc.SetDeviceOrigin(0, -shownFrom);
+                wxGridCellAttr *attr = grid->GetOrCreateCellAttr(0, 0);
+                if (which == 0)
+                    ours.Draw(*grid, *attr, dc, cell, 0, 0, false);
+                else
+                    toolkits.Draw(*grid, *attr, dc, cell, 0, 0, false);
+                attr->DecRef();
+            }
+            drawn[which] = bitmap.ConvertToImage();
+        }
+        EXPECT_EQ(0, memcmp(drawn[0].GetData(), drawn[1].GetData(), size_t(cell.width) * 60 * 3))
+            << "shown from " << shownFrom;
+    }
     frame->Destroy();
     PumpEvents(20);
 }

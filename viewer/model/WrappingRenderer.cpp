@@ -4,6 +4,7 @@
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -35,7 +36,7 @@ void MeasureRest(wxDC &dc, const wxString &word, size_t start, wxCoord limit, si
     for (size_t piece = std::max<size_t>(guess, 16);; piece *= 2) {
         const bool whole = piece + kContext >= left;
         dc.GetPartialTextExtents(word.substr(start, whole ? left : piece + kContext), reach);
-        if (whole)
+        if (whole || reach.size() <= kContext)
             return;
         // Widths past the characters of the text (a cluster of several
         // characters has one width) repeat the whole width: not trusted.
@@ -70,7 +71,7 @@ wxCoord CutWord(wxDC &dc, const wxString &word, wxCoord maxWidth, const Wrapping
     for (;;) {
         if (start == 0 || derived) {
             const wxCoord base = start == 0 ? 0 : whole[start - 1];
-            for (n = 0; start + n < end && whole[start + n] - base <= maxWidth;)
+            for (n = 0; start + n < whole.size() && whole[start + n] - base <= maxWidth;)
                 n++;
         } else {
             MeasureRest(dc, word, start, maxWidth, n + kContext, piece);
@@ -181,9 +182,10 @@ void WrappingRenderer::Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const 
         return;
     wxDCClipper clip(dc, rect);
     // Lines outside what dc shows are not drawn: a long word's cell can be
-    // many screens high.
-    const wxCoord top = std::min(dc.DeviceToLogicalY(0), dc.DeviceToLogicalY(dc.GetSize().y));
-    const wxCoord bottom = std::max(dc.DeviceToLogicalY(0), dc.DeviceToLogicalY(dc.GetSize().y));
+    // many screens high. (A context that knows no size of its own shows all.)
+    const wxCoord shown = dc.GetSize().y;
+    const wxCoord top = shown > 0 ? std::min(dc.DeviceToLogicalY(0), dc.DeviceToLogicalY(shown)) : INT_MIN;
+    const wxCoord bottom = shown > 0 ? std::max(dc.DeviceToLogicalY(0), dc.DeviceToLogicalY(shown)) : INT_MAX;
     wxCoord y = rect.y + 1;
     for (const wxString &line : lines) {
         if (y > bottom)
