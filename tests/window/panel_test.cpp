@@ -6,12 +6,15 @@
 #include "viewer_folder.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 
 namespace {
@@ -440,6 +443,148 @@ TEST(WrappingRendererTest, DrawsWhatTheToolkitsWrappingRendererDraws)
             EXPECT_EQ(0, memcmp(drawn[0].GetData(), drawn[1].GetData(), size_t(rect.width) * rect.height * 3))
                 << "row " << row << " width " << rect.width;
         }
+    }
+    frame->Destroy();
+    PumpEvents(20);
+}
+
+namespace {
+// The lines a line of text wraps to, cut the plain way: the rest of a long
+// word measured alone again at every cut.
+wxArrayString ReferenceWrap(wxDC &dc, const wxString &line, wxCoord maxWidth)
+{
+    wxArrayString lines;
+    if (dc.GetTextExtent(line).x <= maxWidth)
+        return wxArrayString(1, &line);
+    wxString current;
+    wxCoord used = 0;
+    wxStringTokenizer words(line, wxS(" \t"), wxTOKEN_RET_DELIMS);
+    while (words.HasMoreTokens()) {
+        wxString word = words.GetNextToken();
+        const wxCoord w = dc.GetTextExtent(word).x;
+        if (used + w < maxWidth) {
+            current += word;
+            used += w;
+            continue;
+        }
+        if (w < maxWidth) {
+            lines.push_back(current);
+            current = word;
+            used = w;
+            continue;
+        }
+        if (!current.empty())
+            lines.push_back(current);
+        for (;;) {
+            wxArrayInt reach;
+            dc.GetPartialTextExtents(word, reach);
+            size_t n = 0;
+            while (n < reach.size() && reach[n] <= maxWidth)
+                n++;
+            n = std::max<size_t>(n, 1);
+            lines.push_back(word.substr(0, n));
+            word = word.substr(n);
+            used = dc.GetTextExtent(word).x;
+            if (used <= maxWidth)
+                break;
+        }
+        current = word;
+    }
+    if (!current.empty())
+        lines.push_back(current);
+    return lines;
+}
+}  // namespace
+
+// A word of 9,999 characters in a narrow column, and words of a few hundred
+// in a line with others, with ligatures, kerned pairs and other scripts, in
+// proportional and fixed fonts: cut where cutting them the plain way cuts
+// them, and the row as high as the toolkit makes it.
+TEST(WrappingRendererTest, LongWordsAreCutAsThePlainCutCutsThem)
+{
+    // Letters in no order: without ligatures (every character its own
+    // width), then with them.
+    auto letters = [](const char *alphabet, size_t n) {
+        std::string out;
+        uint32_t seed = 14;
+        for (size_t i = 0; i < n; i++) {
+            seed = seed * 1103515245 + 12345;
+            out += alphabet[(seed >> 16) % strlen(alphabet)];
+        }
+        return wxString::FromAscii(out.c_str());
+    };
+    const wxString longWord = letters("abcdeghijkmnopqrstuvwxyzWAVT.-", 9999);
+    const std::vector<wxString> texts = {
+        longWord,
+        letters("abcdefghijklmnopqrstuvwxyzffiflWAVT.-", 700) + " and " + letters("ffiflfjAVTo", 450) + " end",
+        wxString::FromUTF8("\xc3\xa4\xc3\xb6\xc3\xbc\xce\xbb\xd1\x8f") + wxString(600, wxUniChar(0x44f)) +
+            wxString::FromUTF8("e\xcc\x81") + wxString(300, 'x'),
+    };
+    wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "long words", wxPoint(0, 0), wxSize(400, 300));
+    QuilloGrid *grid = new QuilloGrid(frame, wxID_ANY);
+    grid->CreateGrid(1, 1);
+    frame->Show();
+    PumpEvents(20);
+    const wxFont fonts[] = {grid->GetDefaultCellFont(), wxFontInfo(13).Family(wxFONTFAMILY_TELETYPE),
+                            wxFontInfo(11).Family(wxFONTFAMILY_ROMAN).Bold()};
+    WrappingRenderer ours;
+    wxGridCellAutoWrapStringRenderer toolkits;
+    for (const wxFont &font : fonts) {
+        for (const wxString &text : texts) {
+            for (wxCoord width : {3, 40, 97, 160}) {
+                if (text.length() > 2000 && width != 97)
+                    continue;  // cutting it the plain way takes seconds
+                SCOPED_TRACE(::testing::Message() << font.GetNativeFontInfoDesc() << ", " << text.length()
+                                                  << " characters, width " << width);
+                wxClientDC dc(grid->GetGridWindow());
+                dc.SetFont(font);
+                const wxArrayString want = ReferenceWrap(dc, text, width);
+                const wxArrayString got = grid->WrappedLines(dc, text, width);
+                ASSERT_EQ(got.size(), want.size());
+                for (size_t i = 0; i < want.size(); i++)
+                    ASSERT_EQ(got[i], want[i]) << "line " << i;
+                if (text.length() < 2000) {
+                    grid->SetCellValue(0, 0, text);
+                    grid->SetCellFont(0, 0, font);
+                    wxGridCellAttr *attr = grid->GetOrCreateCellAttr(0, 0);
+                    wxClientDC ourDC(grid->GetGridWindow()), toolkitsDC(grid->GetGridWindow());
+                    EXPECT_EQ(ours.GetBestHeight(*grid, *attr, ourDC, 0, 0, width),
+                              toolkits.GetBestHeight(*grid, *attr, toolkitsDC, 0, 0, width));
+                    attr->DecRef();
+                }
+            }
+        }
+    }
+
+    // A tall cell drawn where only a band of it shows, at its top, middle
+    // and bottom: the same pixels as the toolkit's renderer draws there.
+    grid->SetCellValue(0, 0, texts[1]);
+    grid->SetCellFont(0, 0, fonts[0]);
+    grid->SetDefaultRenderer(new WrappingRenderer);
+    grid->SetColSize(0, 97);
+    grid->AutoSizeRowBand(0, 1);
+    const wxRect cell(0, 0, 97, grid->GetRowSize(0));
+    ASSERT_GT(cell.height, 400);
+    for (int shownFrom : {0, cell.height / 2 + 5, cell.height - 30}) {
+        wxImage drawn[2];
+        for (int which = 0; which < 2; which++) {
+            wxBitmap bitmap(cell.width, 60, 24);
+            {
+                wxMemoryDC dc(bitmap);
+                dc.SetBackground(*wxWHITE_BRUSH);
+                dc.Clear();
+                dc.SetDeviceOrigin(0, -shownFrom);
+                wxGridCellAttr *attr = grid->GetOrCreateCellAttr(0, 0);
+                if (which == 0)
+                    ours.Draw(*grid, *attr, dc, cell, 0, 0, false);
+                else
+                    toolkits.Draw(*grid, *attr, dc, cell, 0, 0, false);
+                attr->DecRef();
+            }
+            drawn[which] = bitmap.ConvertToImage();
+        }
+        EXPECT_EQ(0, memcmp(drawn[0].GetData(), drawn[1].GetData(), size_t(cell.width) * 60 * 3))
+            << "shown from " << shownFrom;
     }
     frame->Destroy();
     PumpEvents(20);
