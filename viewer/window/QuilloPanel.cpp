@@ -146,7 +146,7 @@ void QuilloPanel::ScrollRowToTop(int32_t row)
         return;
     grid->MoveWindowTo(row);
     grid->ScrollRowToTop(row);
-    UpdateRowBar();
+    UpdateRowBar(row);
 }
 
 void QuilloPanel::ShowRowAtTop(int32_t row)
@@ -165,7 +165,7 @@ void QuilloPanel::ShowRowAtTop(int32_t row)
     grid->ForceRefresh();
 }
 
-void QuilloPanel::UpdateRowBar()
+void QuilloPanel::UpdateRowBar(int32_t top)
 {
     // The thumb stands for the rows a screen shows; its position is the top
     // row, which may be any row up to the last.
@@ -178,14 +178,14 @@ void QuilloPanel::UpdateRowBar()
         return;
     }
     rowBar->Enable();
-    const int32_t top = std::max(0, std::min(topRow, n - 1));
+    top = std::max(0, std::min(top, n - 1));
     rowBar->SetScrollbar(top, shown, n - 1 + shown, kPageRows);
 }
 
 void QuilloPanel::OnDictionaryLoaded(int rowHeight)
 {
     grid->DictionaryLoaded(rowHeight);
-    UpdateRowBar();
+    UpdateRowBar(topRow);
 }
 
 void QuilloPanel::OnRowBar(wxScrollEvent &event)
@@ -231,7 +231,7 @@ void QuilloPanel::AutoSizeRows(int32_t from, int32_t to)
 {
     // One layout pass for the whole band instead of one per row.
     grid->BeginBatch();
-    grid->AutoSizeRowBand(from, to);
+    grid->AutoSizeDictionaryRows(from, to);
     grid->EndBatch();
 }
 

@@ -78,8 +78,8 @@ public:
 private:
     void LayoutChildren();
     void AutoSizeRows(int32_t from, int32_t to);
-    // Sets the scroll bar to the top row of the dictionary's rows.
-    void UpdateRowBar();
+    // Sets the scroll bar to top among the dictionary's rows.
+    void UpdateRowBar(int32_t top);
     // The grid's window follows a new dictionary.
     void OnDictionaryLoaded(int rowHeight);
 
