@@ -105,7 +105,7 @@ public:
         }
 
         static const size_t kLongest = 32;           // characters of a kept word
-        static const size_t kGeneration = 16384;     // words in each half
+        static const size_t kGeneration = 4096;      // words in each half
         static const size_t kLongestLine = 512;      // characters of a kept line
         static const size_t kLineGeneration = 128;   // lines in each half
 
@@ -149,7 +149,7 @@ private:
         int height;
         int minimal;
     };
-    static const size_t kSizedKept = 65536;
+    static const size_t kSizedKept = 4096;
 
     // The rows the window holds for a grid as tall as this one.
     int32_t WindowRows();
