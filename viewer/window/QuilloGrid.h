@@ -29,10 +29,10 @@ public:
 
     // Rows of the window above the top row; the auto-sized band reaches
     // as far.
-    static const int32_t kRowsAbove = 10;
+    static constexpr int32_t kRowsAbove = 10;
     // The fewest rows the window holds (the whole dictionary when it has no
     // more); more when the grid is tall enough to show more.
-    static const int32_t kLeastWindowRows = 128;
+    static constexpr int32_t kLeastWindowRows = 128;
 
     // Shows the rows of rows (the dictionary's table, not owned) through a
     // window of them from now on.
@@ -149,7 +149,7 @@ private:
         int height;
         int minimal;
     };
-    static const size_t kSizedKept = 4096;
+    static constexpr size_t kSizedKept = 4096;
 
     // The rows the window holds for a grid as tall as this one.
     int32_t WindowRows();

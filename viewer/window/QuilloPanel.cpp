@@ -197,14 +197,18 @@ void QuilloPanel::OnRowBar(wxScrollEvent &event)
 void QuilloPanel::OnGridWheel(wxMouseEvent &event)
 {
     // Lines as the wheel's notches ask for, down for a turn towards the
-    // user; stopped at the ends rather than dropped.
-    const int delta = event.GetWheelDelta() > 0 ? event.GetWheelRotation() / event.GetWheelDelta() : 0;
-    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || delta == 0) {
+    // user, stopped at the ends rather than dropped. A touchpad's turns come
+    // in parts of a notch and add up. The grid itself never scrolls away
+    // from the top row.
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() <= 0) {
         event.Skip();
         return;
     }
+    wheelRotation += event.GetWheelRotation();
+    const int notches = wheelRotation / event.GetWheelDelta();
+    wheelRotation -= notches * event.GetWheelDelta();
     const int32_t n = table->GetNumberRows();
-    const int64_t target = int64_t{topRow} - int64_t{delta} * event.GetLinesPerAction();
+    const int64_t target = int64_t{topRow} - int64_t{notches} * event.GetLinesPerAction();
     const int32_t t = ClampRow(target, n - 1);
     if (t != topRow)
         ScrollRows(t - topRow);

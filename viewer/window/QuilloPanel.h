@@ -83,6 +83,8 @@ private:
     // The grid's window follows a new dictionary.
     void OnDictionaryLoaded(int rowHeight);
 
+    int wheelRotation = 0;  // the mouse wheel's turn not yet a whole notch
+
     void OnRowBar(wxScrollEvent &event);
     void OnGridWheel(wxMouseEvent &event);
     void OnGridKey(wxKeyEvent &event);
