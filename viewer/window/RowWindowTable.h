@@ -35,6 +35,10 @@ public:
     {
         return rows_->GetAttr(first_ + row, col, kind);
     }
+    // Looks given to a cell or row stay with its dictionary row.
+    void SetAttr(wxGridCellAttr *attr, int row, int col) override { rows_->SetAttr(attr, first_ + row, col); }
+    void SetRowAttr(wxGridCellAttr *attr, int row) override { rows_->SetRowAttr(attr, first_ + row); }
+    void SetColAttr(wxGridCellAttr *attr, int col) override { rows_->SetColAttr(attr, col); }
 
 private:
     wxGridTableBase *rows_;
