@@ -292,11 +292,6 @@ void QuilloGrid::ShowWindowOf(wxGridTableBase *rows)
     ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_NEVER);
 }
 
-int32_t QuilloGrid::DictionaryRows()
-{
-    return window_ ? window_->Rows()->GetNumberRows() : GetNumberRows();
-}
-
 int QuilloGrid::GridRow(int32_t row) const
 {
     const int64_t at = int64_t{row} - FirstRow();

@@ -37,10 +37,8 @@ public:
     // Shows the rows of rows (the dictionary's table, not owned) through a
     // window of them from now on.
     void ShowWindowOf(wxGridTableBase *rows);
-    // The dictionary row shown as grid row 0 (0 without a window), and the
-    // rows of the dictionary (the grid's rows without a window).
+    // The dictionary row shown as grid row 0 (0 without a window).
     int32_t FirstRow() const { return window_ ? window_->First() : 0; }
-    int32_t DictionaryRows();
     // The grid row showing dictionary row row, or -1 when it lies outside
     // the window.
     int GridRow(int32_t row) const;
