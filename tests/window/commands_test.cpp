@@ -57,7 +57,14 @@ protected:
         WaitForTimer();
         timerEvents = 0;
     }
-    void TearDown() override { frame->Destroy(); }
+    void TearDown() override
+    {
+        // The frame goes at the next idle time, after this fixture: its
+        // panel's timer, restarted by every switch, must not reach the
+        // counter above once the fixture is gone.
+        panel->timer.Stop();
+        frame->Destroy();
+    }
 
     void WaitForTimer() { PumpUntil([this] { return !panel->timer.IsRunning(); }, 2000); }
 
