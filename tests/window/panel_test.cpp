@@ -12,6 +12,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
+#include <wx/scrolbar.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/tokenzr.h>
@@ -54,23 +55,30 @@ TEST_F(PanelWindowTest, ConstructionLeavesAnEmptyReadOnlyGridAndFocusInTheBox)
 
     EXPECT_EQ(panel->searchLabel->GetLabel(), "Search:");
     EXPECT_EQ(panel->nameLabel->GetLabel(), "Quillo");
-    EXPECT_EQ(panel->grid->GetTable(), panel->table.get());
+    // The grid shows the table's rows through a window onto them.
+    const auto *window = dynamic_cast<RowWindowTable *>(panel->grid->GetTable());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Rows(), panel->table.get());
     EXPECT_EQ(panel->grid->GetNumberRows(), 0);
     EXPECT_EQ(panel->grid->GetRowLabelSize(), 0);
     EXPECT_EQ(panel->grid->GetColLabelSize(), 0);
     EXPECT_EQ(panel->grid->GetCellHighlightPenWidth(), 0);
     EXPECT_EQ(panel->grid->GetCellHighlightROPenWidth(), 0);
     EXPECT_FALSE(panel->grid->IsEditable());
-    EXPECT_EQ(panel->grid->GetScrollLineY(), 15);
+    // Rows are scrolled a pixel at a time, so a row can stand exactly at
+    // the top.
+    EXPECT_EQ(panel->grid->GetScrollLineY(), 1);
 
-    // Children in the order label, name label, search box, grid, logo.
+    // Children in the order label, name label, search box, grid, the grid's
+    // scroll bar and the logo.
     const wxWindowList &children = panel->GetChildren();
-    ASSERT_EQ(children.size(), 5u);
+    ASSERT_EQ(children.size(), 6u);
     EXPECT_EQ(children[0], panel->searchLabel);
     EXPECT_EQ(children[1], panel->nameLabel);
     EXPECT_EQ(children[2], panel->searchBox);
     EXPECT_EQ(children[3], panel->grid);
-    EXPECT_EQ(children[4], panel->logoButton);
+    EXPECT_EQ(children[4], panel->rowBar);
+    EXPECT_EQ(children[5], panel->logoButton);
 
     FocusSearchBox();
     EXPECT_EQ(wxWindow::FindFocus(), panel->searchBox);
@@ -118,7 +126,10 @@ TEST_F(PanelWindowTest, LayoutOfAPanelWithALogoAndThreeButtons)
     EXPECT_EQ(panel->logoButton->GetRect(), wxRect(340, 0, 60, 40));
     EXPECT_EQ(panel->searchLabel->GetRect(), wxRect(5, 13, 45, 13));
     EXPECT_EQ(panel->searchBox->GetRect(), wxRect(55, 9, 280, 21));
-    EXPECT_EQ(panel->grid->GetRect(), wxRect(5, 45, 390, 220));
+    // The grid's area: the grid, and its scroll bar in the 20 pixels at the
+    // right that the columns leave.
+    EXPECT_EQ(panel->grid->GetRect(), wxRect(5, 45, 370, 220));
+    EXPECT_EQ(panel->rowBar->GetRect(), wxRect(375, 45, 20, 220));
     const wxSize name = panel->nameLabel->GetSize();
     EXPECT_EQ(panel->nameLabel->GetPosition(), wxPoint(5, 270 + (30 - name.y) / 2));
     const int xs[] = {313, 343, 373};
@@ -131,7 +142,7 @@ TEST_F(PanelWindowTest, ColumnDragsSetTheFirstColumnUnlessTooCloseToAnEdge)
 {
     OpenTwoLetterDictionary();
     // Below the built-in logo's 28-pixel bar.
-    ASSERT_EQ(panel->grid->GetSize(), wxSize(390, 232));
+    ASSERT_EQ(panel->grid->GetRect().Union(panel->rowBar->GetRect()).GetSize(), wxSize(390, 232));
     const struct {
         int x;
         int col0;

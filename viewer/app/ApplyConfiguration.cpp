@@ -41,8 +41,8 @@ void TraceChanges(QuilloPanel *panel)
         event.Skip();
         const int32_t row = panel->topRow;
         wxString word;
-        if (row >= 0 && row < panel->grid->GetNumberRows())
-            word = panel->grid->GetCellValue(row, 0);
+        if (row >= 0 && row < panel->table->GetNumberRows())
+            word = panel->table->GetValue(row, 0);
         wxString state = wxString::Format(
             "dictionary=%d name=%s search=%s top=%d word=%s lit=", panel->currentDictionary,
             panel->nameLabel->GetLabel(), panel->searchBox->GetValue(), row, word);

@@ -12,10 +12,12 @@ bool BigGridTable::OpenDictionary(DictionaryDescriptor d)
     int32_t oldRows = 0;
     if (!LoadDictionary(d, &oldRows))
         return false;
+    const int height = d.rowHeight > uint32_t(INT_MAX) ? INT_MAX : int(d.rowHeight);
+    if (loadListener_)
+        loadListener_(height);
     wxGrid *grid = GetView();
     if (!grid)
         return true;
-    int height = d.rowHeight > uint32_t(INT_MAX) ? INT_MAX : int(d.rowHeight);
     int32_t delta = rowCount - oldRows;
     if (delta > 0) {
         wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, delta, -1);

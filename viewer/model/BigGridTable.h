@@ -7,6 +7,9 @@
 
 #include <wx/grid.h>
 
+#include <functional>
+#include <utility>
+
 class BigGridTable : public wxGridTableBase, public DictionaryModel {
 public:
     BigGridTable();
@@ -16,6 +19,12 @@ public:
     // row height; a load that keeps the count sends a deletion of zero rows
     // so the grid redraws.
     bool OpenDictionary(DictionaryDescriptor d);
+
+    // Called after every load that OpenDictionary takes over, with the new
+    // dictionary's row height: a grid that shows a window of the rows
+    // through a table of its own is not this table's view and learns of
+    // the load here.
+    void SetLoadListener(std::function<void(int rowHeight)> listener) { loadListener_ = std::move(listener); }
 
     int GetNumberRows() override;
     int GetNumberCols() override;
@@ -27,6 +36,9 @@ protected:
     // Hands the row height and the row-count message to the view; tests
     // override it to watch the messages.
     virtual void TellView(wxGrid *grid, int rowHeight, wxGridTableMessage &msg);
+
+private:
+    std::function<void(int rowHeight)> loadListener_;
 };
 
 #endif
