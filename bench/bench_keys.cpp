@@ -116,8 +116,11 @@ private:
             std::printf("INFO keystrokes%s: %zu, median %.2f ms, p99 %.2f ms, max %.2f ms\n",
                         autoSize ? " with row auto-sizing" : "", t.size(), Quantile(t, 0.5), p99,
                         Quantile(t, 1.0));
-            std::printf("RESULT|6%s keystroke p99%s|%.2f|ms|16|%s\n", autoSize ? "b" : "a",
-                        autoSize ? ", auto-sized rows" : "", p99, p99 <= 16 ? "met" : "missed");
+            // Auto-sized rows: half the budget, as the window grid holds
+            // the sized rows' heights for its window only.
+            const double goal = autoSize ? 8 : 16;
+            std::printf("RESULT|6%s keystroke p99%s|%.2f|ms|%g|%s\n", autoSize ? "b" : "a",
+                        autoSize ? ", auto-sized rows" : "", p99, goal, p99 <= goal ? "met" : "missed");
         }
         TypeWithTenDictionaries(typed);
         Floor(panel->table->GetNumberRows());
@@ -149,7 +152,7 @@ private:
                     "their probes hold %.1f MiB (%.1f MiB each)\n",
                     t.size(), Quantile(t, 0.5), p99, Quantile(t, 1.0), double(bytes) / 1048576.0,
                     double(bytes) / 1048576.0 / QuilloPanel::kMaxDictionaries);
-        std::printf("RESULT|6c keystroke p99, ten dictionaries|%.2f|ms|16|%s\n", p99,
+        std::printf("RESULT|6d keystroke p99, ten dictionaries|%.2f|ms|16|%s\n", p99,
                     p99 <= 16 ? "met" : "missed");
         // The last headword of the largest group, and the same word made
         // absent: the probes bisect that group at every keystroke past its

@@ -1,32 +1,22 @@
 #!/usr/bin/env bash
-# bench/window_goals.sh BUILD_DIR TMP RESULTS: goal 5, run by bench/run after
-# goal 7 has built the FreeDict German-English dictionary into TMP. Starts
-# Quillo on it and bench_window (an empty grid) the same way under one X
-# display, five times each: the time until the window is mapped, and the
-# resident memory a second later. Appends RESULT lines to RESULTS.
+# bench/window_goals.sh BUILD_DIR TMP RESULTS [DATA]: goals 5 and 6c, run by
+# bench/run after goal 7 has built the FreeDict German-English dictionary
+# into TMP. Starts Quillo on it and bench_window (an empty grid) the same way
+# under one X display, five times each: the time until the window is mapped,
+# and the resident memory a second later. Then starts Quillo on the skewed
+# dictionary of DATA (default: TMP's parent; skew.txt, skew.ind, lang.bench
+# and words.txt, as bench/run leaves them) with auto-sized rows, types words
+# into it from outside (bench_repaint: real key events, the X server's
+# damage notifications) and takes its resident memory after the typing.
+# Appends RESULT lines to RESULTS.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=$1 tmp=$2 results=$3
+data=${4:-$(dirname "$tmp")}
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
-[ -f "$tmp/deu.txt" ] || { echo "INFO goal 5: no FreeDict German-English build" ; exit 0; }
-
-q=$tmp/quillo
-mkdir -p "$q/pict" "$q/data" "$q/lang"
-cp "$build/viewer/app/Quillo" "$q/Quillo"
-cp "$root"/data/demo/pict/*.png "$q/pict/"
-cp "$tmp/lang.de" "$q/lang/lang.de"
-cp "$tmp/deu.txt" "$tmp/deu.ind" "$q/data/"
-cp "$root/data/demo/data/de-en-ding.png" "$q/data/deu.png"
-cat >"$q/Quillo.ini" <<'INI'
-[Dictionaries]
-German-English=deu,de,20,0,ISO-8859-1
-
-[Settings]
-GEOMETRY=0,0,480,420,160
-INI
 
 # measure_once TITLE CMD...: "ms kib", the time until a window titled TITLE
 # is mapped and the resident memory of CMD a second later. Fails when CMD
@@ -67,22 +57,87 @@ measure() {
   return 1
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+r() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+# met VALUE GOAL: "met" when VALUE <= GOAL.
+met() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g) ? "met" : "missed" }'; }
 
 : >"$tmp/w.base"
-: >"$tmp/w.quillo"
-for _ in 1 2 3 4 5; do
-  measure "bench empty grid" "$build/bench/bench_window" >>"$tmp/w.base"
-  measure "Quillo - v.0.2" "$q/Quillo" >>"$tmp/w.quillo"
-done
-bt=$(cut -d' ' -f1 "$tmp/w.base" | median)
+if [ -f "$tmp/deu.txt" ]; then
+  q=$tmp/quillo
+  mkdir -p "$q/pict" "$q/data" "$q/lang"
+  cp "$build/viewer/app/Quillo" "$q/Quillo"
+  cp "$root"/data/demo/pict/*.png "$q/pict/"
+  cp "$tmp/lang.de" "$q/lang/lang.de"
+  cp "$tmp/deu.txt" "$tmp/deu.ind" "$q/data/"
+  cp "$root/data/demo/data/de-en-ding.png" "$q/data/deu.png"
+  cat >"$q/Quillo.ini" <<'INI'
+[Dictionaries]
+German-English=deu,de,20,0,ISO-8859-1
+
+[Settings]
+GEOMETRY=0,0,480,420,160
+INI
+
+  : >"$tmp/w.quillo"
+  for _ in 1 2 3 4 5; do
+    measure "bench empty grid" "$build/bench/bench_window" >>"$tmp/w.base"
+    measure "Quillo - v.0.2" "$q/Quillo" >>"$tmp/w.quillo"
+  done
+  bt=$(cut -d' ' -f1 "$tmp/w.base" | median)
+  br=$(cut -d' ' -f2 "$tmp/w.base" | median)
+  qt=$(cut -d' ' -f1 "$tmp/w.quillo" | median)
+  qr=$(cut -d' ' -f2 "$tmp/w.quillo" | median)
+  ind=$(stat -c %s "$q/data/deu.ind")
+  txt=$(stat -c %s "$q/data/deu.txt")
+  echo "INFO window: empty grid ${bt} ms, ${br} KiB; Quillo on FreeDict German-English ${qt} ms, ${qr} KiB;" \
+    "index ${ind} bytes for ${txt} bytes of text"
+  echo "INFO FreeDict German-English: index / text $(awk -v a="$ind" -v b="$txt" 'BEGIN { printf "%.4f", a / b }') (goal 5a is taken on the benchmark's own dictionary)"
+  echo "RESULT|5b Quillo RSS / empty grid RSS|$(r "$qr" "$br")|x|1.15|$(awk -v a="$qr" -v b="$br" 'BEGIN { print (a / b <= 1.15) ? "met" : "missed" }')" >>"$results"
+  echo "RESULT|5c Quillo first window / empty grid|$(r "$qt" "$bt")|x|1.3|$(awk -v a="$qt" -v b="$bt" 'BEGIN { print (a / b <= 1.3) ? "met" : "missed" }')" >>"$results"
+else
+  echo "INFO goal 5: no FreeDict German-English build"
+  for _ in 1 2 3 4 5; do
+    measure "bench empty grid" "$build/bench/bench_window" >>"$tmp/w.base"
+  done
+fi
 br=$(cut -d' ' -f2 "$tmp/w.base" | median)
-qt=$(cut -d' ' -f1 "$tmp/w.quillo" | median)
-qr=$(cut -d' ' -f2 "$tmp/w.quillo" | median)
-ind=$(stat -c %s "$q/data/deu.ind")
-txt=$(stat -c %s "$q/data/deu.txt")
-echo "INFO window: empty grid ${bt} ms, ${br} KiB; Quillo on FreeDict German-English ${qt} ms, ${qr} KiB;" \
-  "index ${ind} bytes for ${txt} bytes of text"
-r() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-echo "INFO FreeDict German-English: index / text $(awk -v a="$ind" -v b="$txt" 'BEGIN { printf "%.4f", a / b }') (goal 5a is taken on the benchmark's own dictionary)"
-echo "RESULT|5b Quillo RSS / empty grid RSS|$(r "$qr" "$br")|x|1.15|$(awk -v a="$qr" -v b="$br" 'BEGIN { print (a / b <= 1.15) ? "met" : "missed" }')" >>"$results"
-echo "RESULT|5c Quillo first window / empty grid|$(r "$qt" "$bt")|x|1.3|$(awk -v a="$qt" -v b="$bt" 'BEGIN { print (a / b <= 1.3) ? "met" : "missed" }')" >>"$results"
+
+# ---- Auto-sized rows at the skewed dictionary's size, from outside.
+if [ ! -f "$data/skew.ind" ] || [ ! -x "$build/bench/bench_repaint" ]; then
+  echo "INFO goals 5d and 6c: no skewed dictionary in $data or no bench_repaint"
+  exit 0
+fi
+s=$tmp/skewq
+mkdir -p "$s/pict" "$s/data" "$s/lang"
+cp "$build/viewer/app/Quillo" "$s/Quillo"
+cp "$root"/data/demo/pict/*.png "$s/pict/"
+ln -sf "$data/skew.txt" "$s/data/skew.txt"
+ln -sf "$data/skew.ind" "$s/data/skew.ind"
+cp "$root/data/demo/data/de-en-ding.png" "$s/data/skew.png"
+cp "$data/lang.bench" "$s/lang/lang.bench"
+cat >"$s/Quillo.ini" <<'INI'
+[Dictionaries]
+Skewed=skew,bench,20,1,ISO-8859-1
+
+[Settings]
+GEOMETRY=0,0,480,420,160
+INI
+rows=$(wc -l <"$data/skew.txt")
+"$s/Quillo" >/dev/null 2>&1 &
+pid=$!
+until xdotool search --onlyvisible --name "Quillo - v.0.2" >/dev/null 2>&1; do sleep 0.01; done
+sleep 2
+before=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
+# The grid starts below the search bar (the demo logo is 28 pixels high).
+"$build/bench/bench_repaint" "Quillo - v.0.2" "$data/words.txt" 40 60 | tee "$tmp/repaint.out" | grep '^INFO' || true
+after=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+p99=$(awk '/^p99/ { print $2 }' "$tmp/repaint.out")
+echo "INFO Quillo on $rows rows with auto-sized rows: ${before} KiB before typing, ${after} KiB after;" \
+  "empty grid ${br} KiB"
+echo "RESULT|5e Quillo RSS, auto-sized rows / empty grid|$(r "$after" "$br")|x|1.15|$(met "$(r "$after" "$br")" 1.15)" >>"$results"
+if [ -n "$p99" ]; then
+  # Two frames of a 60 Hz display.
+  echo "RESULT|6c key to repaint p99 from outside, auto-sized|$p99|ms|33.3|$(met "$p99" 33.3)" >>"$results"
+fi

@@ -37,21 +37,25 @@ void PanelWindowTest::FocusSearchBox()
 
 ::testing::AssertionResult PanelWindowTest::RowAtTop(int row) const
 {
-    wxGrid *grid = panel->grid;
+    QuilloGrid *grid = panel->grid;
     int unitX = 0, unitY = 0, viewX = 0, viewY = 0, virtualW = 0, virtualH = 0;
     grid->GetScrollPixelsPerUnit(&unitX, &unitY);
     grid->GetViewStart(&viewX, &viewY);
     grid->GetVirtualSize(&virtualW, &virtualH);
     const int viewTop = viewY * unitY;
-    const int rowTop = grid->CellToRect(row, 0).y;
+    const int at = grid->GridRow(row);
+    if (at < 0)
+        return ::testing::AssertionFailure() << "row " << row << " outside the grid's rows from " << grid->FirstRow();
+    const int rowTop = grid->CellToRect(at, 0).y;
     const int visibleH = grid->GetGridWindow()->GetClientSize().y;
-    if (unitY != 15)
+    if (unitY != 1)
         return ::testing::AssertionFailure() << "scroll step " << unitY;
-    if (rowTop >= viewTop && rowTop - viewTop < unitY)
+    if (rowTop == viewTop)
         return ::testing::AssertionSuccess();
-    // At the end of the range the row may stand lower, but then the view
-    // cannot scroll any further.
-    if (rowTop >= viewTop && viewTop + visibleH + unitY > virtualH)
+    // At the end of the dictionary the row may stand lower, but then the
+    // grid shows the last row and cannot scroll any further.
+    const bool lastRowShown = grid->FirstRow() + grid->GetNumberRows() == panel->table->GetNumberRows();
+    if (rowTop > viewTop && lastRowShown && viewTop + visibleH >= virtualH)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "row " << row << " top " << rowTop << ", view top " << viewTop
                                          << ", visible " << visibleH << " of " << virtualH;

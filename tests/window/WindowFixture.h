@@ -24,8 +24,8 @@ protected:
     // that simulated keys reach it.
     void FocusSearchBox();
 
-    // Whether row's top edge is at the top of the grid's visible area, in the
-    // grid's scroll steps, or as close as the end of the scroll range allows.
+    // Whether dictionary row's top edge is exactly at the top of the grid's
+    // visible area, or as close as the end of the dictionary allows.
     ::testing::AssertionResult RowAtTop(int row) const;
 
     TempDir dir;

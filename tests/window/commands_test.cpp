@@ -57,7 +57,13 @@ protected:
         WaitForTimer();
         timerEvents = 0;
     }
-    void TearDown() override { frame->Destroy(); }
+    // The panel outlives the fixture until the next idle time: its timer
+    // must not reach the handler above, which points at the fixture.
+    void TearDown() override
+    {
+        panel->timer.Stop();
+        frame->Destroy();
+    }
 
     void WaitForTimer() { PumpUntil([this] { return !panel->timer.IsRunning(); }, 2000); }
 

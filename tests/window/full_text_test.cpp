@@ -29,7 +29,7 @@ protected:
     bool Hits(int count)
     {
         return PumpUntil([&] { return panel->nameLabel->GetLabel() == HitCountLabel(size_t(count)) &&
-                                      panel->grid->GetNumberRows() == count; });
+                                      panel->table->GetNumberRows() == count; });
     }
 
     // The dictionary row shown at the top of the grid.
@@ -70,7 +70,7 @@ TEST_F(FullTextTest, CtrlFShowsTheHitsAndEnterGoesBackWithTheTopHitOnTop)
     sim.Char(WXK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
     EXPECT_FALSE(panel->fullText->toggle->GetValue());
-    EXPECT_EQ(panel->grid->GetNumberRows(), 100);
+    EXPECT_EQ(panel->table->GetNumberRows(), 100);
     EXPECT_EQ(panel->topRow, 13);
     EXPECT_TRUE(RowAtTop(13));
     EXPECT_EQ(panel->nameLabel->GetLabel(), "Quillo");
@@ -117,7 +117,7 @@ TEST_F(FullTextTest, TheToggleShowsTheHitsAndEscapeGoesBack)
     ASSERT_TRUE(Hits(0));
     ClickToggle();
     ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
-    EXPECT_EQ(panel->grid->GetNumberRows(), 100);
+    EXPECT_EQ(panel->table->GetNumberRows(), 100);
     EXPECT_EQ(panel->topRow, 99);  // "word 2x" sorts after every headword
 }
 
@@ -225,6 +225,56 @@ TEST_F(FullTextTest, ASwitchedDictionaryIsSearchedInItsTurn)
     EXPECT_EQ(panel->topRow, 3);
 }
 
+// More hits than the grid's window of rows holds: the window moves through
+// the hits, and an entry shown by key or by the mouse is the hit's.
+TEST_F(FullTextTest, PagingFarIntoManyHitsKeepsEachRowWithItsHit)
+{
+    // Row r: a three-letter headword of r's digits in base 26, "even" or
+    // "odd" in its translation.
+    auto headword = [](int r) {
+        return wxString(wxUniChar('a' + r / 676)) + wxUniChar('a' + r / 26 % 26) + wxUniChar('a' + r % 26);
+    };
+    std::vector<std::string> lines;
+    for (int r = 0; r < 400; ++r)
+        lines.push_back(headword(r).ToStdString() + "\t" + (r % 2 ? "odd " : "even ") + std::to_string(r));
+    ASSERT_TRUE(panel->table->OpenDictionary(MakeDictionary(dir, "many", AsciiTable(), lines)));
+    sim.Char('f', wxMOD_CONTROL);
+    sim.Text("even");
+    ASSERT_TRUE(Hits(200));
+    for (int i = 0; i < 15; ++i)
+        sim.Char(WXK_PAGEDOWN);
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 150; }));
+    EXPECT_EQ(TopDictionaryRow(), 300);
+    ASSERT_GT(panel->grid->FirstRow(), 0);  // the window no longer starts at the first hit
+    const int top = panel->grid->GridRow(150);
+    ASSERT_GE(top, 0);
+    EXPECT_EQ(panel->grid->GetCellValue(top, 0), headword(300));
+    EXPECT_EQ(panel->grid->GetCellValue(top + 1, 0), headword(302));
+
+    sim.Char(WXK_F2);
+    ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() != nullptr; }));
+    EXPECT_EQ(panel->input->OpenEntry()->headword->GetLabelText(), headword(300));
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() == nullptr; }));
+
+    // The mouse resting on the second row shown.
+    const wxRect cell = panel->grid->CellToRect(top + 1, 1);
+    const wxPoint at = panel->grid->GetGridWindow()->ClientToScreen(
+        panel->grid->CalcScrolledPosition(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2)));
+    sim.MouseMove(at);
+    PumpEvents(50);
+    sim.MouseMove(at + wxPoint(3, 0));
+    ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() != nullptr; }));
+    EXPECT_EQ(panel->input->OpenEntry()->headword->GetLabelText(), headword(302));
+    sim.MouseMove(panel->ClientToScreen(wxPoint(200, 290)));  // off the grid
+    ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() == nullptr; }));
+
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
+    EXPECT_EQ(panel->topRow, 300);
+    EXPECT_EQ(panel->grid->GetCellValue(panel->grid->GridRow(300), 0), headword(300));
+}
+
 // Czech headwords in UTF-8, in Czech order (z before ž).
 class SuggestionTest : public PanelWindowTest {
 protected:
@@ -241,7 +291,7 @@ protected:
             {"zebra\tzebra", "zlato\tgold", "zub\ttooth", "žena\twoman", "žlutě\tyellowly", "žlutý\tyellow"},
             "UTF-8");
         ASSERT_TRUE(panel->table->OpenDictionary(d));
-        ASSERT_EQ(panel->grid->GetNumberRows(), 6);
+        ASSERT_EQ(panel->table->GetNumberRows(), 6);
         FocusSearchBox();
     }
 

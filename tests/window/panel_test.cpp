@@ -7,13 +7,17 @@
 #include "viewer_folder.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
+#include <wx/scrolbar.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
+#include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 
 namespace {
@@ -53,25 +57,31 @@ TEST_F(PanelWindowTest, ConstructionLeavesAnEmptyReadOnlyGridAndFocusInTheBox)
 
     EXPECT_EQ(panel->searchLabel->GetLabel(), "Search:");
     EXPECT_EQ(panel->nameLabel->GetLabel(), "Quillo");
-    EXPECT_EQ(panel->grid->GetTable(), panel->table.get());
+    // The grid shows the table's rows through a window onto them.
+    const auto *window = dynamic_cast<RowWindowTable *>(panel->grid->GetTable());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Rows(), panel->table.get());
     EXPECT_EQ(panel->grid->GetNumberRows(), 0);
     EXPECT_EQ(panel->grid->GetRowLabelSize(), 0);
     EXPECT_EQ(panel->grid->GetColLabelSize(), 0);
     EXPECT_EQ(panel->grid->GetCellHighlightPenWidth(), 0);
     EXPECT_EQ(panel->grid->GetCellHighlightROPenWidth(), 0);
     EXPECT_FALSE(panel->grid->IsEditable());
-    EXPECT_EQ(panel->grid->GetScrollLineY(), 15);
+    // Rows are scrolled a pixel at a time, so a row can stand exactly at
+    // the top.
+    EXPECT_EQ(panel->grid->GetScrollLineY(), 1);
 
-    // Children in the order label, name label, search box, grid, full-text
-    // toggle, logo.
+    // Children in the order label, name label, search box, grid, the grid's
+    // scroll bar, the full-text toggle and the logo.
     const wxWindowList &children = panel->GetChildren();
-    ASSERT_EQ(children.size(), 6u);
+    ASSERT_EQ(children.size(), 7u);
     EXPECT_EQ(children[0], panel->searchLabel);
     EXPECT_EQ(children[1], panel->nameLabel);
     EXPECT_EQ(children[2], panel->searchBox);
     EXPECT_EQ(children[3], panel->grid);
-    EXPECT_EQ(children[4], panel->fullText->toggle);
-    EXPECT_EQ(children[5], panel->logoButton);
+    EXPECT_EQ(children[4], panel->rowBar);
+    EXPECT_EQ(children[5], panel->fullText->toggle);
+    EXPECT_EQ(children[6], panel->logoButton);
     EXPECT_FALSE(panel->fullText->toggle->GetValue());
 
     FocusSearchBox();
@@ -123,7 +133,10 @@ TEST_F(PanelWindowTest, LayoutOfAPanelWithALogoAndThreeButtons)
     // The box leaves room for the full-text toggle, 5 pixels left of the logo.
     EXPECT_EQ(panel->searchBox->GetRect(), wxRect(55, 9, 235, 21));
     EXPECT_EQ(panel->fullText->toggle->GetRect(), wxRect(295, 7, 40, 25));
-    EXPECT_EQ(panel->grid->GetRect(), wxRect(5, 45, 390, 220));
+    // The grid's area: the grid, and its scroll bar in the 20 pixels at the
+    // right that the columns leave.
+    EXPECT_EQ(panel->grid->GetRect(), wxRect(5, 45, 370, 220));
+    EXPECT_EQ(panel->rowBar->GetRect(), wxRect(375, 45, 20, 220));
     const wxSize name = panel->nameLabel->GetSize();
     EXPECT_EQ(panel->nameLabel->GetPosition(), wxPoint(5, 270 + (30 - name.y) / 2));
     const int xs[] = {313, 343, 373};
@@ -136,7 +149,7 @@ TEST_F(PanelWindowTest, ColumnDragsSetTheFirstColumnUnlessTooCloseToAnEdge)
 {
     OpenTwoLetterDictionary();
     // Below the built-in logo's 28-pixel bar.
-    ASSERT_EQ(panel->grid->GetSize(), wxSize(390, 232));
+    ASSERT_EQ(panel->grid->GetRect().Union(panel->rowBar->GetRect()).GetSize(), wxSize(390, 232));
     const struct {
         int x;
         int col0;
@@ -448,6 +461,148 @@ TEST(WrappingRendererTest, DrawsWhatTheToolkitsWrappingRendererDraws)
             EXPECT_EQ(0, memcmp(drawn[0].GetData(), drawn[1].GetData(), size_t(rect.width) * rect.height * 3))
                 << "row " << row << " width " << rect.width;
         }
+    }
+    frame->Destroy();
+    PumpEvents(20);
+}
+
+namespace {
+// The lines a line of text wraps to, cut the plain way: the rest of a long
+// word measured alone again at every cut.
+wxArrayString ReferenceWrap(wxDC &dc, const wxString &line, wxCoord maxWidth)
+{
+    wxArrayString lines;
+    if (dc.GetTextExtent(line).x <= maxWidth)
+        return wxArrayString(1, &line);
+    wxString current;
+    wxCoord used = 0;
+    wxStringTokenizer words(line, wxS(" \t"), wxTOKEN_RET_DELIMS);
+    while (words.HasMoreTokens()) {
+        wxString word = words.GetNextToken();
+        const wxCoord w = dc.GetTextExtent(word).x;
+        if (used + w < maxWidth) {
+            current += word;
+            used += w;
+            continue;
+        }
+        if (w < maxWidth) {
+            lines.push_back(current);
+            current = word;
+            used = w;
+            continue;
+        }
+        if (!current.empty())
+            lines.push_back(current);
+        for (;;) {
+            wxArrayInt reach;
+            dc.GetPartialTextExtents(word, reach);
+            size_t n = 0;
+            while (n < reach.size() && reach[n] <= maxWidth)
+                n++;
+            n = std::max<size_t>(n, 1);
+            lines.push_back(word.substr(0, n));
+            word = word.substr(n);
+            used = dc.GetTextExtent(word).x;
+            if (used <= maxWidth)
+                break;
+        }
+        current = word;
+    }
+    if (!current.empty())
+        lines.push_back(current);
+    return lines;
+}
+}  // namespace
+
+// A word of 9,999 characters in a narrow column, and words of a few hundred
+// in a line with others, with ligatures, kerned pairs and other scripts, in
+// proportional and fixed fonts: cut where cutting them the plain way cuts
+// them, and the row as high as the toolkit makes it.
+TEST(WrappingRendererTest, LongWordsAreCutAsThePlainCutCutsThem)
+{
+    // Letters in no order: without ligatures (every character its own
+    // width), then with them.
+    auto letters = [](const char *alphabet, size_t n) {
+        std::string out;
+        uint32_t seed = 14;
+        for (size_t i = 0; i < n; i++) {
+            seed = seed * 1103515245 + 12345;
+            out += alphabet[(seed >> 16) % strlen(alphabet)];
+        }
+        return wxString::FromAscii(out.c_str());
+    };
+    const wxString longWord = letters("abcdeghijkmnopqrstuvwxyzWAVT.-", 9999);
+    const std::vector<wxString> texts = {
+        longWord,
+        letters("abcdefghijklmnopqrstuvwxyzffiflWAVT.-", 700) + " and " + letters("ffiflfjAVTo", 450) + " end",
+        wxString::FromUTF8("\xc3\xa4\xc3\xb6\xc3\xbc\xce\xbb\xd1\x8f") + wxString(600, wxUniChar(0x44f)) +
+            wxString::FromUTF8("e\xcc\x81") + wxString(300, 'x'),
+    };
+    wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "long words", wxPoint(0, 0), wxSize(400, 300));
+    QuilloGrid *grid = new QuilloGrid(frame, wxID_ANY);
+    grid->CreateGrid(1, 1);
+    frame->Show();
+    PumpEvents(20);
+    const wxFont fonts[] = {grid->GetDefaultCellFont(), wxFontInfo(13).Family(wxFONTFAMILY_TELETYPE),
+                            wxFontInfo(11).Family(wxFONTFAMILY_ROMAN).Bold()};
+    WrappingRenderer ours;
+    wxGridCellAutoWrapStringRenderer toolkits;
+    for (const wxFont &font : fonts) {
+        for (const wxString &text : texts) {
+            for (wxCoord width : {3, 40, 97, 160}) {
+                if (text.length() > 2000 && width != 97)
+                    continue;  // cutting it the plain way takes seconds
+                SCOPED_TRACE(::testing::Message() << font.GetNativeFontInfoDesc() << ", " << text.length()
+                                                  << " characters, width " << width);
+                wxClientDC dc(grid->GetGridWindow());
+                dc.SetFont(font);
+                const wxArrayString want = ReferenceWrap(dc, text, width);
+                const wxArrayString got = grid->WrappedLines(dc, text, width);
+                ASSERT_EQ(got.size(), want.size());
+                for (size_t i = 0; i < want.size(); i++)
+                    ASSERT_EQ(got[i], want[i]) << "line " << i;
+                if (text.length() < 2000) {
+                    grid->SetCellValue(0, 0, text);
+                    grid->SetCellFont(0, 0, font);
+                    wxGridCellAttr *attr = grid->GetOrCreateCellAttr(0, 0);
+                    wxClientDC ourDC(grid->GetGridWindow()), toolkitsDC(grid->GetGridWindow());
+                    EXPECT_EQ(ours.GetBestHeight(*grid, *attr, ourDC, 0, 0, width),
+                              toolkits.GetBestHeight(*grid, *attr, toolkitsDC, 0, 0, width));
+                    attr->DecRef();
+                }
+            }
+        }
+    }
+
+    // A tall cell drawn where only a band of it shows, at its top, middle
+    // and bottom: the same pixels as the toolkit's renderer draws there.
+    grid->SetCellValue(0, 0, texts[1]);
+    grid->SetCellFont(0, 0, fonts[0]);
+    grid->SetDefaultRenderer(new WrappingRenderer);
+    grid->SetColSize(0, 97);
+    grid->AutoSizeRowBand(0, 1);
+    const wxRect cell(0, 0, 97, grid->GetRowSize(0));
+    ASSERT_GT(cell.height, 400);
+    for (int shownFrom : {0, cell.height / 2 + 5, cell.height - 30}) {
+        wxImage drawn[2];
+        for (int which = 0; which < 2; which++) {
+            wxBitmap bitmap(cell.width, 60, 24);
+            {
+                wxMemoryDC dc(bitmap);
+                dc.SetBackground(*wxWHITE_BRUSH);
+                dc.Clear();
+                dc.SetDeviceOrigin(0, -shownFrom);
+                wxGridCellAttr *attr = grid->GetOrCreateCellAttr(0, 0);
+                if (which == 0)
+                    ours.Draw(*grid, *attr, dc, cell, 0, 0, false);
+                else
+                    toolkits.Draw(*grid, *attr, dc, cell, 0, 0, false);
+                attr->DecRef();
+            }
+            drawn[which] = bitmap.ConvertToImage();
+        }
+        EXPECT_EQ(0, memcmp(drawn[0].GetData(), drawn[1].GetData(), size_t(cell.width) * 60 * 3))
+            << "shown from " << shownFrom;
     }
     frame->Destroy();
     PumpEvents(20);

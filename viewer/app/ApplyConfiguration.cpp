@@ -41,8 +41,8 @@ void TraceChanges(QuilloPanel *panel)
         event.Skip();
         const int32_t row = panel->topRow;
         wxString word;
-        if (row >= 0 && row < panel->grid->GetNumberRows())
-            word = panel->grid->GetCellValue(row, 0);
+        if (row >= 0 && row < panel->table->GetNumberRows())
+            word = panel->table->GetValue(row, 0);
         // While hits are shown, top is the dictionary row of the top hit
         // (-1 without hits), word its headword.
         const int32_t top = panel->table->ShowingHits() ? panel->table->DictionaryRow(row) : row;

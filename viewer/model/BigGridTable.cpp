@@ -17,12 +17,16 @@ bool BigGridTable::OpenDictionary(DictionaryDescriptor d)
     if (!LoadDictionary(d))
         return false;
     charset = d.charset;
-    ShowHits(nullptr);
+    hitSearch = nullptr;
+    hitRows = 0;
     const int32_t oldRows = shownRows;
+    const int height = d.rowHeight > uint32_t(INT_MAX) ? INT_MAX : int(d.rowHeight);
+    rowHeight = height;
+    if (loadListener_)
+        loadListener_(height);
     wxGrid *grid = GetView();
     if (!grid)
         return true;
-    int height = d.rowHeight > uint32_t(INT_MAX) ? INT_MAX : int(d.rowHeight);
     int32_t delta = rowCount - oldRows;
     if (delta > 0) {
         wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, delta, -1);
@@ -47,6 +51,8 @@ int32_t BigGridTable::ShowHits(const FullTextScanner *search)
     const int32_t before = GetNumberRows();
     hitSearch = search;
     hitRows = 0;
+    if (loadListener_)
+        loadListener_(rowHeight);
     return before;
 }
 

@@ -14,7 +14,9 @@
 #include <wx/grid.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 class BigGridTable : public wxGridTableBase, public DictionaryModel {
 public:
@@ -28,7 +30,7 @@ public:
 
     // Shows the hits of search (not owned; it must outlive the hit view), none
     // of them yet; null shows every row again. Returns the table's row count
-    // before. The grid is not told: the window does that.
+    // before. The load listener is told, as the rows are others now.
     int32_t ShowHits(const FullTextScanner *search);
     bool ShowingHits() const { return hitSearch != nullptr; }
     // Takes up the hits the search has found by now and returns the row
@@ -47,6 +49,12 @@ public:
 
     std::string charset;  // of the dictionary loaded, as its descriptor names it
 
+    // Called after every load that OpenDictionary takes over, with the new
+    // dictionary's row height, and whenever ShowHits changes the rows: a
+    // grid that shows a window of the rows through a table of its own is
+    // not this table's view and learns of the change here.
+    void SetLoadListener(std::function<void(int rowHeight)> listener) { loadListener_ = std::move(listener); }
+
     int GetNumberRows() override;
     int GetNumberCols() override;
     bool IsEmptyCell(int row, int col) override;
@@ -61,6 +69,8 @@ protected:
 private:
     const FullTextScanner *hitSearch = nullptr;  // whose hits are the rows; null: every row
     int32_t hitRows = 0;                         // hits taken up so far
+    int rowHeight = 20;                          // the loaded dictionary's default row height
+    std::function<void(int rowHeight)> loadListener_;
 };
 
 #endif

@@ -4,30 +4,103 @@
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
+// Characters at the end of a piece of a word measured alone whose widths are
+// not trusted: a character's width can depend on the ones after it (kerning).
+const size_t kContext = 8;
+
+// Characters of a long text measured first: when they are already wider
+// than a line, so is the text, and the whole of it is not measured.
+const size_t kProbe = 256;
+
+/* Whether text is surely wider than maxWidth: its first kProbe characters
+** are, by more than a pixel of rounding. (Characters added to a text never
+** make it narrower by more.) */
+bool SurelyWider(const wxString &text, wxCoord maxWidth, const WrappingRenderer::Width &width)
+{
+    return text.length() > kProbe && width(text.substr(0, kProbe)) > maxWidth + 1;
+}
+
+/* The widths the first characters of word from start on reach, measured
+** as dc measures the rest of the word alone (reach[j]: the j+1 first), at
+** least up to one reaching past limit or else to the end of the word. Only a
+** piece of the rest is measured, a bigger one while too few of its
+** characters reach past limit: measuring the whole rest at every cut would
+** make cutting a long word quadratic in its length. */
+void MeasureRest(wxDC &dc, const wxString &word, size_t start, wxCoord limit, size_t guess, wxArrayInt &reach)
+{
+    const size_t left = word.length() - start;
+    for (size_t piece = std::max<size_t>(guess, 16);; piece *= 2) {
+        const bool whole = piece + kContext >= left;
+        dc.GetPartialTextExtents(word.substr(start, whole ? left : piece + kContext), reach);
+        if (whole || reach.size() <= kContext)
+            return;
+        // Widths past the characters of the text (a cluster of several
+        // characters has one width) repeat the whole width: not trusted.
+        const size_t trusted = reach.size() - kContext;
+        if (reach[trusted - 1] > limit && reach[trusted - 1] < reach.back()) {
+            reach.resize(trusted);
+            return;
+        }
+    }
+}
+
 /* Puts the characters of word, wider than maxWidth, on lines of their own:
-** as many as fit on each (at least one). The rest that fits a line starts
-** current; returns its width. */
-wxCoord CutWord(wxDC &dc, wxString word, wxCoord maxWidth, const WrappingRenderer::Width &width,
+** as many as fit on each (at least one), as measured in the rest of the word
+** alone. The rest that fits a line starts current; returns its width.
+**
+** The word is measured once as a whole, and the widths within the rest are
+** taken as the differences of those. A check at the first cut shows whether
+** that holds in dc's font (it does where every character is a cluster of
+** its own, whole pixels wide); where it does not, each cut measures a piece
+** of the rest alone instead, a little more than a line of it. */
+wxCoord CutWord(wxDC &dc, const wxString &word, wxCoord maxWidth, const WrappingRenderer::Width &width,
                 wxArrayString &lines, wxString &current)
 {
+    const size_t end = word.length();
+    wxArrayInt whole, piece;
+    dc.GetPartialTextExtents(word, whole);
+    // A word of fewer clusters than characters (a ligature, a combining
+    // mark) has a width for each cluster, then the whole width repeated:
+    // cutting its rest moves those widths, so it is measured piece by piece.
+    bool derived = whole.size() == end && (end < 2 || whole[end - 2] < whole[end - 1]), checked = false;
+    size_t start = 0, n = 0;
     for (;;) {
-        wxArrayInt reach;
-        dc.GetPartialTextExtents(word, reach);
-        size_t n = 0;
-        while (n < reach.size() && reach[n] <= maxWidth)
-            n++;
+        if (start == 0 || derived) {
+            const wxCoord base = start == 0 ? 0 : whole[start - 1];
+            for (n = 0; start + n < whole.size() && whole[start + n] - base <= maxWidth;)
+                n++;
+        } else {
+            MeasureRest(dc, word, start, maxWidth, n + kContext, piece);
+            for (n = 0; n < piece.size() && piece[n] <= maxWidth;)
+                n++;
+        }
         n = std::max<size_t>(n, 1);
-        lines.push_back(word.substr(0, n));
-        word = word.substr(n);
-        // The rest is measured alone: its width on a line of its own may
-        // differ from what it took after the cut characters.
-        const wxCoord rest = width(word);
-        if (rest <= maxWidth) {
-            current = word;
-            return rest;
+        lines.push_back(word.substr(start, n));
+        start += n;
+        if (start >= end)
+            return 0;  // nothing left: an empty rest
+        if (derived && !checked) {
+            // The check: the rest measured alone against the differences.
+            checked = true;
+            MeasureRest(dc, word, start, 2 * maxWidth + 2, 3 * n, piece);
+            for (size_t j = 0; j < piece.size() && derived; j++)
+                derived = piece[j] == whole[start + j] - whole[start - 1];
+        }
+        // Whether the rest fits: measured alone, unless it is surely wider,
+        // less a pixel for rounding. The first `start` widths of the whole
+        // word cover at least `start` characters (a cluster one or more).
+        const wxCoord restAtLeast = whole.size() < start ? 0 : whole.back() - whole[start - 1] - 1;
+        if (restAtLeast > maxWidth)
+            continue;
+        const wxString rest = word.substr(start);
+        const wxCoord restWidth = width(rest);
+        if (restWidth <= maxWidth) {
+            current = rest;
+            return restWidth;
         }
     }
 }
@@ -41,7 +114,7 @@ wxArrayString WrappingRenderer::WrapLines(wxDC &dc, const wxString &text, wxCoor
         return own;
     wxArrayString lines;
     for (const wxString &line : own) {
-        if (width(line) <= maxWidth) {
+        if (!SurelyWider(line, maxWidth, width) && width(line) <= maxWidth) {
             lines.push_back(line);
             continue;
         }
@@ -50,7 +123,8 @@ wxArrayString WrappingRenderer::WrapLines(wxDC &dc, const wxString &text, wxCoor
         wxStringTokenizer words(line, wxS(" \t"), wxTOKEN_RET_DELIMS);
         while (words.HasMoreTokens()) {
             const wxString word = words.GetNextToken();
-            const wxCoord w = width(word);
+            // A word surely wider than a line is cut whatever its width.
+            const wxCoord w = SurelyWider(word, maxWidth, width) ? maxWidth : width(word);
             if (used + w < maxWidth) {
                 current += word;
                 used += w;
@@ -70,6 +144,17 @@ wxArrayString WrappingRenderer::WrapLines(wxDC &dc, const wxString &text, wxCoor
             lines.push_back(current);
     }
     return lines;
+}
+
+int WrappingRenderer::GetBestHeight(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, int row, int col, int width)
+{
+    auto *measurer = dynamic_cast<TextMeasurer *>(&grid);
+    if (measurer == nullptr)
+        return wxGridCellAutoWrapStringRenderer::GetBestHeight(grid, attr, dc, row, col, width);
+    // The line height in the font dc had before, as the toolkit takes it.
+    const int lineHeight = dc.GetCharHeight();
+    dc.SetFont(attr.GetFont());
+    return int(measurer->WrappedLines(dc, grid.GetCellValue(row, col), width).size()) * lineHeight + 4;
 }
 
 void WrappingRenderer::Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const wxRect &rectCell, int row,
@@ -96,13 +181,22 @@ void WrappingRenderer::Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const 
     if (lines.empty())
         return;
     wxDCClipper clip(dc, rect);
+    // Lines outside what dc shows are not drawn: a long word's cell can be
+    // many screens high. (A context that knows no size of its own shows all.)
+    const wxCoord shown = dc.GetSize().y;
+    const wxCoord top = shown > 0 ? std::min(dc.DeviceToLogicalY(0), dc.DeviceToLogicalY(shown)) : INT_MIN;
+    const wxCoord bottom = shown > 0 ? std::max(dc.DeviceToLogicalY(0), dc.DeviceToLogicalY(shown)) : INT_MAX;
     wxCoord y = rect.y + 1;
     for (const wxString &line : lines) {
+        if (y > bottom)
+            break;
         if (line.empty()) {
             y += dc.GetCharHeight();
             continue;
         }
-        dc.DrawText(line, rect.x + 1, y);
-        y += measurer->TextSize(dc, line).y;
+        const wxCoord height = measurer->TextSize(dc, line).y;
+        if (y + height >= top)
+            dc.DrawText(line, rect.x + 1, y);
+        y += height;
     }
 }

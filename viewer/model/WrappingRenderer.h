@@ -29,6 +29,11 @@ public:
               bool isSelected) override;
     wxGridCellRenderer *Clone() const override { return new WrappingRenderer(*this); }
 
+    // The height the toolkit's wrapping renderer gives the cell for width,
+    // its lines broken as WrapLines breaks them: the toolkit's own breaking
+    // measures the rest of a long word again at every cut.
+    int GetBestHeight(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, int row, int col, int width) override;
+
     using Width = std::function<wxCoord(const wxString &)>;
 
     // The lines the toolkit's wrapping renderer breaks text into for

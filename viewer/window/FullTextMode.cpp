@@ -81,7 +81,9 @@ void FullTextMode::Leave()
         const int32_t top = panel->table->DictionaryRow(panel->topRow);
         hits.Cancel();
         active = false;
-        TellGridRows(panel->table->ShowHits(nullptr));
+        // No row of the dictionary's is on top yet.
+        panel->topRow = -1;
+        panel->table->ShowHits(nullptr);
         ShowName();
         if (top >= 0)
             panel->ShowRowAtTop(top);
@@ -101,11 +103,10 @@ void FullTextMode::Restart()
     panel->input->ShowNoMatch(false, wxString());
     BigGridTable &table = *panel->table;
     // No hit is shown from here on, as Start drops those of the last search.
-    const int32_t before = table.ShowHits(&hits);
+    panel->topRow = 0;
+    table.ShowHits(&hits);
     hits.Start(table.TextSearch(text, ScanRequest::Mode::Contains),
                [this] { wxQueueEvent(this, new wxThreadEvent(wxEVT_THREAD, kHitsFound)); });
-    TellGridRows(before);
-    panel->topRow = 0;
     ShowHitCount();
 }
 
@@ -115,31 +116,21 @@ void FullTextMode::OnHitsFound(wxThreadEvent &)
     if (!active || !table.ShowingHits())
         return;
     const int32_t before = table.TakeFoundHits();
-    if (table.GetNumberRows() == 0 && hits.State() != ScanState::Running && !searched.empty())
-        panel->input->ShowNoMatch(true, wxString::Format("No headword or translation holds \"%s\"", searched));
-    if (table.GetNumberRows() == before)
+    const int32_t now = table.GetNumberRows();
+    if (now == 0 && hits.State() != ScanState::Running && !searched.empty())
+        panel->input->ShowNoMatch(true,
+                                  wxString::Format("No headword or translation holds \"%s\"", searched));
+    if (now == before)
         return;
-    TellGridRows(before);
     ShowHitCount();
-    // Rows that came into the band around the top row are sized and the
-    // top row stays on top.
-    if (before < panel->topRow + kBandBelow)
-        panel->ShowRowAtTop(panel->topRow);
-}
-
-void FullTextMode::TellGridRows(int32_t before)
-{
-    wxGrid *grid = panel->grid;
-    const int32_t now = panel->table->GetNumberRows();
-    if (now > before) {
-        wxGridTableMessage msg(panel->table.get(), wxGRIDTABLE_NOTIFY_ROWS_APPENDED, now - before, -1);
-        grid->ProcessTableMessage(msg);
-    } else {
-        // Also when the count stays: the rows show other text now.
-        wxGridTableMessage msg(panel->table.get(), wxGRIDTABLE_NOTIFY_ROWS_DELETED, now, before - now);
-        grid->ProcessTableMessage(msg);
-    }
-    grid->ForceRefresh();
+    // The grid's window takes the new rows in; those in the band around
+    // the top row are sized, and the top row stays on top.
+    const int32_t top = panel->topRow;
+    panel->grid->MoveWindowTo(top);
+    if (table.autoSizeRows)
+        panel->AutoSizeRows(std::max(before, top - QuilloGrid::kRowsAbove), std::min(now, top + kBandBelow));
+    panel->ScrollRowToTop(top);
+    panel->grid->ForceRefresh();
 }
 
 void FullTextMode::ShowHitCount()
@@ -170,7 +161,8 @@ void FullTextMode::AfterLookup()
     req.maxHits = kSuggestions + 1;  // one more tells that there are more
     req.distinctHeadwords = true;
     suggesting = true;
-    suggestionScan.Start(req, [this] { wxQueueEvent(this, new wxThreadEvent(wxEVT_THREAD, kSuggestionsFound)); });
+    suggestionScan.Start(req,
+                         [this] { wxQueueEvent(this, new wxThreadEvent(wxEVT_THREAD, kSuggestionsFound)); });
     // The old suggestions are for another word.
     if (hadSuggestions)
         ShowName();

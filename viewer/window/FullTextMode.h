@@ -61,8 +61,6 @@ public:
 private:
     void ShowHitCount();
     void ShowName();
-    // Tells the grid the table's row count, which was before.
-    void TellGridRows(int32_t before);
     void StopSuggesting();
 
     void OnCharHook(wxKeyEvent &event);

@@ -118,8 +118,9 @@ void PanelInput::ShowNoMatch(bool none, const wxString &description)
 
 int32_t PanelInput::DictionaryRow(int gridRow) const
 {
-    // The grid's rows are the table's, which may be full-text hits.
-    return panel->table->DictionaryRow(gridRow);
+    // The grid shows a window of the table's rows, which may be full-text
+    // hits.
+    return panel->table->DictionaryRow(panel->grid->FirstRow() + gridRow);
 }
 
 bool PanelInput::ShowEntry(int32_t row, const wxPoint &anchor)
@@ -143,7 +144,8 @@ bool PanelInput::ShowEntry(int32_t row, const wxPoint &anchor)
 bool PanelInput::ShowTopEntry()
 {
     hoverTimer.Stop();
-    return ShowEntry(DictionaryRow(panel->topRow), panel->grid->GetGridWindow()->GetScreenPosition());
+    return ShowEntry(panel->table->DictionaryRow(panel->topRow),
+                     panel->grid->GetGridWindow()->GetScreenPosition());
 }
 
 void PanelInput::CloseEntry()
@@ -164,7 +166,7 @@ void PanelInput::CloseEntry()
 
 bool PanelInput::CopyTopRow(bool headwordOnly)
 {
-    const DictionaryModel::Entry entry = panel->table->WholeEntry(DictionaryRow(panel->topRow));
+    const DictionaryModel::Entry entry = panel->table->WholeEntry(panel->table->DictionaryRow(panel->topRow));
     if (!entry.read)
         return false;
     return CopyToClipboards(headwordOnly ? entry.headword : entry.headword + "\t" + entry.translation);

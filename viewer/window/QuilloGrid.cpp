@@ -224,7 +224,8 @@ std::vector<int> QuilloGrid::FitBand(int from, int to)
         size_t key = layout * 1000003 ^ std::hash<wxString>()(GetRowLabelValue(row));
         for (int col = 0; col < GetNumberCols(); ++col)
             key = key * 1000003 ^ std::hash<wxString>()(GetCellValue(row, col));
-        auto known = fits_.find(row);
+        const int32_t at = FirstRow() + row;
+        auto known = fits_.find(at);
         if (known != fits_.end() && known->second.key == key) {
             fit[size_t(row - from)] = known->second.height;
             continue;
@@ -236,7 +237,7 @@ std::vector<int> QuilloGrid::FitBand(int from, int to)
             labelDC->SetFont(GetLabelFont());
         }
         int height = FittingRowHeight(row, *dc, *labelDC);
-        fits_[row] = Fit{key, height};
+        fits_[at] = Fit{key, height};
         fit[size_t(row - from)] = height;
     }
     return fit;
@@ -249,6 +250,12 @@ void QuilloGrid::SetBandHeights(int from, const std::vector<int> &fit)
     int *heights = &m_rowHeights[0];
     int *bottoms = &m_rowBottoms[0];
     const int to = from + int(fit.size());
+    if (sized_.size() > kSizedKept) {
+        const int32_t first = FirstRow();
+        const int32_t end = first + GetNumberRows();
+        for (auto i = sized_.begin(); i != sized_.end();)
+            i = i->first >= first && i->first < end ? std::next(i) : sized_.erase(i);
+    }
     int shift = 0;
     for (int row = from; row < to; ++row) {
         int want = fit[size_t(row - from)];
@@ -259,8 +266,10 @@ void QuilloGrid::SetBandHeights(int from, const std::vector<int> &fit)
             heights[row] = want;
         }
         bottoms[row] += shift;
-        if (want > 0)
+        if (want > 0) {
             SetRowMinimalHeight(row, want);
+            sized_[FirstRow() + row] = Sized{heights[row], want};
+        }
     }
     if (shift == 0)
         return;
@@ -271,4 +280,131 @@ void QuilloGrid::SetBandHeights(int from, const std::vector<int> &fit)
         CalcDimensions();
         Refresh();
     }
+}
+
+void QuilloGrid::ShowWindowOf(wxGridTableBase *rows)
+{
+    window_ = new RowWindowTable(rows);
+    SetTable(window_, true, wxGridSelectCells);
+    // The window's rows are scrolled a pixel at a time; the scroll bar for
+    // the whole dictionary stands beside the grid.
+    SetScrollLineY(1);
+    ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_NEVER);
+}
+
+int QuilloGrid::GridRow(int32_t row) const
+{
+    const int64_t at = int64_t{row} - FirstRow();
+    return at >= 0 && at < m_numRows ? int(at) : -1;
+}
+
+void QuilloGrid::DictionaryLoaded(int rowHeight)
+{
+    sized_.clear();
+    fits_.clear();
+    m_rowMinHeights.clear();
+    SetDefaultRowSize(rowHeight, true);
+    if (!window_)
+        return;
+    const int32_t n = window_->Rows()->GetNumberRows();
+    window_->SetWindow(0, std::min(n, WindowRows()), true);
+}
+
+int32_t QuilloGrid::WindowRows()
+{
+    // Every row is at least as high as the smaller of the default height
+    // and the smallest height sizing accepts.
+    const int least = std::max(1, std::min(GetDefaultRowSize(), GetRowMinimalAcceptableHeight()));
+    const int tall = std::max(GetClientSize().y, GetGridWindow() ? GetGridWindow()->GetClientSize().y : 0);
+    return std::max(kLeastWindowRows, kRowsAbove + tall / least + 2);
+}
+
+void QuilloGrid::MoveWindowTo(int32_t top)
+{
+    if (!window_)
+        return;
+    const int32_t n = window_->Rows()->GetNumberRows();
+    const int32_t count = std::min(n, WindowRows());
+    const int32_t first = std::max(0, std::min(top - kRowsAbove, n - count));
+    if (first == window_->First() && count == window_->Count())
+        return;
+    window_->SetWindow(first, count, false);
+    // A selection stays with its grid cells, which now show other rows.
+    ClearSelection();
+    ApplyWindowHeights();
+}
+
+void QuilloGrid::ApplyWindowHeights()
+{
+    // The cached look is a grid row's; its colour is its dictionary row's.
+    ClearAttrCache();
+    m_rowMinHeights.clear();
+    const int32_t first = FirstRow();
+    bool anySized = false;
+    for (int row = 0; row < m_numRows && !anySized; ++row)
+        anySized = sized_.count(first + row) != 0;
+    if (!anySized) {
+        // All rows at the default height: wxGrid keeps no arrays then.
+        m_rowHeights.Empty();
+        m_rowBottoms.Empty();
+    } else {
+        InitRowHeights();
+        int bottom = 0;
+        for (int row = 0; row < m_numRows; ++row) {
+            auto known = sized_.find(first + row);
+            if (known != sized_.end()) {
+                m_rowHeights[row] = known->second.height;
+                SetRowMinimalHeight(row, known->second.minimal);
+            }
+            bottom += m_rowHeights[row];
+            m_rowBottoms[row] = bottom;
+        }
+    }
+    InvalidateBestSize();
+    if (GetBatchCount() == 0) {
+        CalcDimensions();
+        Refresh();
+    }
+}
+
+void QuilloGrid::AutoSizeDictionaryRows(int32_t from, int32_t to)
+{
+    const int32_t first = FirstRow();
+    const int64_t end = int64_t{first} + GetNumberRows();
+    const int64_t a = std::max<int64_t>(from, first);
+    const int64_t b = std::min<int64_t>(to, end);
+    if (a < b)
+        AutoSizeRowBand(int(a - first), int(b - first));
+}
+
+void QuilloGrid::ScrollRowToTop(int32_t row)
+{
+    const int at = GridRow(row);
+    if (at < 0)
+        return;
+    MakeCellVisible(at, 0);
+    int unitX = 0;
+    int unitY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    if (unitY <= 0)
+        return;
+    int viewX = 0;
+    int viewY = 0;
+    GetViewStart(&viewX, &viewY);
+    Scroll(viewX, CellToRect(at, 0).y / unitY);
+}
+
+int32_t QuilloGrid::RowAtViewTop()
+{
+    int unitX = 0;
+    int unitY = 0;
+    int viewX = 0;
+    int viewY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    GetViewStart(&viewX, &viewY);
+    const int top = viewY * unitY;
+    const int row = YToRow(top);
+    if (row < 0 || CellToRect(row, 0).y != top)
+        return -1;
+    return FirstRow() + row;
 }

@@ -1,12 +1,19 @@
-// The dictionary grid: a wxGrid that sizes a band of rows to their text with
-// one pass over the rows below the band.
+// The dictionary grid: a wxGrid that shows a window of a dictionary's rows
+// around the top row and sizes a band of rows to their text with one pass.
 //
-// wxGrid keeps the bottom edge of every row and moves all those below a row
-// whose height changes, so sizing sixty rows one by one near the top of a
-// dictionary of millions of rows walks the whole dictionary sixty times.
+// wxGrid keeps the height and the bottom edge of every row once one row
+// differs, and moves all those below a row whose height changes: over a
+// dictionary of millions of rows every sized row would cost time and memory
+// in proportion to the dictionary. So the grid's rows are only a window of
+// the dictionary (RowWindowTable), moved with the top row; the heights rows
+// were sized to are kept by dictionary row and given back to the rows that
+// enter the window. The grid scrolls in steps of one pixel, so a row can
+// stand exactly at its top edge; a scroll bar for the whole dictionary is
+// the panel's.
 #ifndef QUILLO_GRID_H
 #define QUILLO_GRID_H
 
+#include "RowWindowTable.h"
 #include "WrappingRenderer.h"
 
 #include <wx/grid.h>
@@ -19,6 +26,40 @@
 class QuilloGrid : public wxGrid, public TextMeasurer {
 public:
     using wxGrid::wxGrid;
+
+    // Rows of the window above the top row; the auto-sized band reaches
+    // as far.
+    static constexpr int32_t kRowsAbove = 10;
+    // The fewest rows the window holds (the whole dictionary when it has no
+    // more); more when the grid is tall enough to show more.
+    static constexpr int32_t kLeastWindowRows = 128;
+
+    // Shows the rows of rows (the dictionary's table, not owned) through a
+    // window of them from now on.
+    void ShowWindowOf(wxGridTableBase *rows);
+    // The dictionary row shown as grid row 0 (0 without a window).
+    int32_t FirstRow() const { return window_ ? window_->First() : 0; }
+    // The grid row showing dictionary row row, or -1 when it lies outside
+    // the window.
+    int GridRow(int32_t row) const;
+
+    // After the dictionary changed: every row takes rowHeight, the sizes
+    // found before are forgotten and the window starts at row 0.
+    void DictionaryLoaded(int rowHeight);
+    // Moves the window so that it holds row top, the rows above it down to
+    // the band's top and enough rows below to fill the grid; near the end
+    // the window ends with the dictionary.
+    void MoveWindowTo(int32_t top);
+    // AutoSizeRowBand over dictionary rows [from, to), which the window
+    // holds (rows outside it are left out).
+    void AutoSizeDictionaryRows(int32_t from, int32_t to);
+    // Scrolls so that dictionary row's top edge is at the top of the visible
+    // area, as far as the grid's range allows; column 0 is brought into view
+    // the usual way. Nothing for a row outside the window.
+    void ScrollRowToTop(int32_t row);
+    // The dictionary row whose top edge is at the top of the visible area,
+    // or -1 when a row is cut there.
+    int32_t RowAtViewTop();
 
     // Gives every row in [from, to) the height and minimal height
     // AutoSizeRow(row, true) gives it, rows of the range outside the grid
@@ -62,7 +103,7 @@ public:
         }
 
         static const size_t kLongest = 32;           // characters of a kept word
-        static const size_t kGeneration = 16384;     // words in each half
+        static const size_t kGeneration = 4096;      // words in each half
         static const size_t kLongestLine = 512;      // characters of a kept line
         static const size_t kLineGeneration = 128;   // lines in each half
 
@@ -101,7 +142,21 @@ private:
     // What text measures on dc, from extents_ or measured there and kept.
     Extent Measured(wxDC &dc, const wxString &text);
 
-    std::unordered_map<int, Fit> fits_;  // by row, forgotten when it grows past kFitsKept
+    // What a dictionary row was sized to: its height and minimal height.
+    struct Sized {
+        int height;
+        int minimal;
+    };
+    static constexpr size_t kSizedKept = 4096;
+
+    // The rows the window holds for a grid as tall as this one.
+    int32_t WindowRows();
+    // Gives the window's rows the heights kept for them, the default to the rest.
+    void ApplyWindowHeights();
+
+    RowWindowTable *window_ = nullptr;       // the grid's table when it shows a window; the grid owns it
+    std::unordered_map<int32_t, Sized> sized_;  // by dictionary row; outside the window forgotten when full
+    std::unordered_map<int32_t, Fit> fits_;  // by dictionary row, forgotten when it grows past kFitsKept
     Extents extents_;
     wxFont drawnFont_;      // the font and scale WrappedLines last measured in
     double drawnScale_ = 0;

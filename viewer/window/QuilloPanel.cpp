@@ -12,13 +12,16 @@
 #include <algorithm>
 
 #include <wx/grid.h>
+#include <wx/scrolbar.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
 namespace {
 // Rows sized to their text around the top row: 10 above, the row, 49 below.
-const int32_t kBandAbove = 10;
+const int32_t kBandAbove = QuilloGrid::kRowsAbove;
 const int32_t kBandBelow = 50;
+const int kRowBarWidth = 20;  // the room the layout leaves right of the columns
+const int32_t kPageRows = 10;
 
 std::optional<wxSize> SizeOf(const wxWindow *w)
 {
@@ -50,7 +53,7 @@ wxEND_EVENT_TABLE()
 
 QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
-      grid(nullptr), searchBox(nullptr), searchLabel(nullptr), nameLabel(nullptr),
+      grid(nullptr), rowBar(nullptr), searchBox(nullptr), searchLabel(nullptr), nameLabel(nullptr),
       dictionaryButtons(), logoButton(nullptr), dictionaryCount(0), currentDictionary(-1),
       topRow(0), pendingResize(0), pendingWidth(0), pendingHeight(0)
 {
@@ -61,7 +64,20 @@ QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
     grid = new QuilloGrid(this, wxID_ANY, wxPoint(5, 30), wxSize(190, 200), wxWANTS_CHARS);
     table = std::make_unique<BigGridTable>();
     table->SetAttrProvider(new MyGridCellAttrProvider);
-    grid->SetTable(table.get(), false, wxGrid::wxGridSelectCells);
+    grid->ShowWindowOf(table.get());
+    table->SetLoadListener([this](int rowHeight) { OnDictionaryLoaded(rowHeight); });
+    rowBar = new wxScrollBar(this, wxID_ANY, wxPoint(195, 30), wxSize(kRowBarWidth, 200), wxSB_VERTICAL);
+    rowBar->Bind(wxEVT_SCROLL_THUMBTRACK, &QuilloPanel::OnRowBar, this);
+    rowBar->Bind(wxEVT_SCROLL_CHANGED, &QuilloPanel::OnRowBar, this);
+    rowBar->Bind(wxEVT_SCROLL_LINEUP, &QuilloPanel::OnRowBar, this);
+    rowBar->Bind(wxEVT_SCROLL_LINEDOWN, &QuilloPanel::OnRowBar, this);
+    rowBar->Bind(wxEVT_SCROLL_PAGEUP, &QuilloPanel::OnRowBar, this);
+    rowBar->Bind(wxEVT_SCROLL_PAGEDOWN, &QuilloPanel::OnRowBar, this);
+    rowBar->Bind(wxEVT_SCROLL_TOP, &QuilloPanel::OnRowBar, this);
+    rowBar->Bind(wxEVT_SCROLL_BOTTOM, &QuilloPanel::OnRowBar, this);
+    grid->GetGridWindow()->Bind(wxEVT_MOUSEWHEEL, &QuilloPanel::OnGridWheel, this);
+    grid->Bind(wxEVT_KEY_DOWN, &QuilloPanel::OnGridKey, this);
+    grid->Bind(wxEVT_GRID_SELECT_CELL, &QuilloPanel::OnGridCellSelected, this);
     grid->SetRowLabelSize(0);
     grid->SetColLabelSize(0);
     grid->SetCellHighlightPenWidth(0);
@@ -97,6 +113,7 @@ void QuilloPanel::SearchWord(bool)
     }
     const int32_t n = table->GetNumberRows();
     const int32_t row = table->FindRow(searchBox->GetValue());
+    grid->MoveWindowTo(row);
     if (table->autoSizeRows)
         AutoSizeRows(ClampRow(int64_t{row} - kBandAbove, n), ClampRow(int64_t{row} + kBandBelow, n));
     topRow = row;
@@ -119,6 +136,7 @@ void QuilloPanel::ScrollRows(int32_t delta)
     const int32_t t = static_cast<int32_t>(target);
     // Size the rows entering the band before placing the row: sizing rows
     // above it afterwards would push it off the top.
+    grid->MoveWindowTo(t);
     if (delta > 0)
         AutoSizeRows(ClampRow(int64_t{topRow} + kBandBelow, n), ClampRow(int64_t{t} + kBandBelow, n));
     else
@@ -130,19 +148,11 @@ void QuilloPanel::ScrollRows(int32_t delta)
 
 void QuilloPanel::ScrollRowToTop(int32_t row)
 {
-    if (row < 0 || row >= grid->GetNumberRows())
+    if (row < 0 || row >= table->GetNumberRows())
         return;
-    // Column 0 the usual way; then the row's top edge to the top of the view.
-    grid->MakeCellVisible(row, 0);
-    int unitX = 0;
-    int unitY = 0;
-    grid->GetScrollPixelsPerUnit(&unitX, &unitY);
-    if (unitY <= 0)
-        return;
-    int viewX = 0;
-    int viewY = 0;
-    grid->GetViewStart(&viewX, &viewY);
-    grid->Scroll(viewX, grid->CellToRect(row, 0).y / unitY);
+    grid->MoveWindowTo(row);
+    grid->ScrollRowToTop(row);
+    UpdateRowBar(row);
 }
 
 void QuilloPanel::ShowRowAtTop(int32_t row)
@@ -151,6 +161,9 @@ void QuilloPanel::ShowRowAtTop(int32_t row)
     if (n <= 0)
         return;
     row = std::max(0, std::min(row, n - 1));
+    if (row == topRow && grid->RowAtViewTop() == row)
+        return;
+    grid->MoveWindowTo(row);
     if (table->autoSizeRows)
         AutoSizeRows(ClampRow(int64_t{row} - kBandAbove, n), ClampRow(int64_t{row} + kBandBelow, n));
     topRow = row;
@@ -158,11 +171,77 @@ void QuilloPanel::ShowRowAtTop(int32_t row)
     grid->ForceRefresh();
 }
 
+void QuilloPanel::UpdateRowBar(int32_t top)
+{
+    // The thumb stands for the rows a screen shows; its position is the top
+    // row, which may be any row up to the last.
+    const int32_t n = table->GetNumberRows();
+    const int rowHeight = std::max(1, grid->GetDefaultRowSize());
+    const int shown = std::max(1, grid->GetGridWindow()->GetClientSize().y / rowHeight);
+    if (n <= 0) {
+        rowBar->SetScrollbar(0, 1, 1, 1);
+        rowBar->Disable();
+        return;
+    }
+    rowBar->Enable();
+    top = std::max(0, std::min(top, n - 1));
+    rowBar->SetScrollbar(top, shown, n - 1 + shown, kPageRows);
+}
+
+void QuilloPanel::OnDictionaryLoaded(int rowHeight)
+{
+    grid->DictionaryLoaded(rowHeight);
+    UpdateRowBar(topRow);
+}
+
+void QuilloPanel::OnRowBar(wxScrollEvent &event)
+{
+    if (event.GetPosition() != topRow)
+        ShowRowAtTop(event.GetPosition());
+}
+
+void QuilloPanel::OnGridWheel(wxMouseEvent &event)
+{
+    // Lines as the wheel's notches ask for, down for a turn towards the
+    // user, stopped at the ends rather than dropped. A touchpad's turns come
+    // in parts of a notch and add up. The grid itself never scrolls away
+    // from the top row.
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() <= 0) {
+        event.Skip();
+        return;
+    }
+    wheelRotation += event.GetWheelRotation();
+    const int notches = wheelRotation / event.GetWheelDelta();
+    wheelRotation -= notches * event.GetWheelDelta();
+    const int32_t n = table->GetNumberRows();
+    const int64_t target = int64_t{topRow} - int64_t{notches} * event.GetLinesPerAction();
+    const int32_t t = ClampRow(target, n - 1);
+    if (t != topRow)
+        ScrollRows(t - topRow);
+}
+
+void QuilloPanel::OnGridKey(wxKeyEvent &event)
+{
+    // The grid's own moves would scroll its window away from the top row.
+    if (const int32_t step = QuilloTextCtrl::ScrollStep(event.GetKeyCode()))
+        ScrollRows(step);
+    else
+        event.Skip();
+}
+
+void QuilloPanel::OnGridCellSelected(wxGridEvent &event)
+{
+    // Selecting a cell cut by the grid's bottom edge scrolls it into view;
+    // the top row goes back to the top once the grid has done so.
+    event.Skip();
+    CallAfter([this] { grid->ScrollRowToTop(topRow); });
+}
+
 void QuilloPanel::AutoSizeRows(int32_t from, int32_t to)
 {
     // One layout pass for the whole band instead of one per row.
     grid->BeginBatch();
-    grid->AutoSizeRowBand(from, to);
+    grid->AutoSizeDictionaryRows(from, to);
     grid->EndBatch();
 }
 
@@ -189,8 +268,14 @@ void QuilloPanel::LayoutChildren()
     for (size_t i = 0; i < out.buttons.size(); ++i)
         Place(dictionaryButtons[i], out.buttons[i]);
     if (grid && out.grid) {
-        Place(grid, out.grid);
-        grid->SetColSize(1, SecondColumnWidth(out.grid->width, grid->GetColSize(0)));
+        // The scroll bar takes the room the columns leave at the right.
+        const wxRect area = *out.grid;
+        const int barWidth = std::min(kRowBarWidth, area.width);
+        Place(grid, wxRect(area.x, area.y, area.width - barWidth, area.height));
+        Place(rowBar, wxRect(area.GetRight() + 1 - barWidth, area.y, barWidth, area.height));
+        grid->SetColSize(1, SecondColumnWidth(area.width, grid->GetColSize(0)));
+        // A taller grid may need more rows in its window.
+        ScrollRowToTop(topRow);
         grid->ForceRefresh();
     }
     PlaceEmptyHint();

@@ -20,7 +20,10 @@ class FullTextMode;
 class PanelInput;
 class QuilloBitmap;
 class QuilloTextCtrl;
+class wxGridEvent;
 class wxGridSizeEvent;
+class wxScrollBar;
+class wxScrollEvent;
 class wxStaticText;
 class wxToggleButton;
 
@@ -47,11 +50,9 @@ public:
     // Moves the top row by delta; a move past either end is dropped whole.
     void ScrollRows(int32_t delta);
     // Scrolls the grid so that row's top edge is at the top of the visible
-    // area, in the grid's scroll steps and within its range.
+    // area, as far as the end of the dictionary allows, and sets the scroll
+    // bar to it.
     void ScrollRowToTop(int32_t row);
-    // Makes row (limited to the table's rows) the top row, as a search that
-    // found it would.
-    void ShowRowAtTop(int32_t row);
     // Makes dictionary i's button from dictionaries[i] and its picture
     // (drawn from its name without one), described by its full name
     // (PanelPictures.cpp).
@@ -63,8 +64,15 @@ public:
     void UpdateButtonMarks();
     // Shows text in the grid's place, for a window without dictionaries.
     void ShowEmptyHint(const wxString &text);
+    // Makes row (limited to the dictionary) the top row, as a search that
+    // found it would: the scroll bar's and the mouse wheel's moves.
+    void ShowRowAtTop(int32_t row);
+    // Sizes the table's rows [from, to) that the grid's window holds to
+    // their text, in one layout pass.
+    void AutoSizeRows(int32_t from, int32_t to);
 
-    QuilloGrid *grid;                                 // the dictionary rows
+    QuilloGrid *grid;                                 // a window of the dictionary rows
+    wxScrollBar *rowBar;                              // beside the grid, for every row of the dictionary
     std::unique_ptr<BigGridTable> table;              // behind grid; lives as long as the panel
     QuilloTextCtrl *searchBox;                        // the search box
     wxStaticText *searchLabel;                        // "Search:"
@@ -97,7 +105,17 @@ private:
     void LayoutChildren();
     void LoadWindowPictures();
     void PlaceEmptyHint();
-    void AutoSizeRows(int32_t from, int32_t to);
+    // Sets the scroll bar to top among the dictionary's rows.
+    void UpdateRowBar(int32_t top);
+    // The grid's window follows a new dictionary.
+    void OnDictionaryLoaded(int rowHeight);
+
+    int wheelRotation = 0;  // the mouse wheel's turn not yet a whole notch
+
+    void OnRowBar(wxScrollEvent &event);
+    void OnGridWheel(wxMouseEvent &event);
+    void OnGridKey(wxKeyEvent &event);
+    void OnGridCellSelected(wxGridEvent &event);
 
     void OnSize(wxSizeEvent &event);
     void OnPanelClick(wxMouseEvent &event);

@@ -5,10 +5,10 @@
 namespace {
 const int32_t kLineStep = 1;
 const int32_t kPageStep = 10;
+}
 
-// The rows an arrow or page key moves the grid's top row by; 0 for other
-// keys. GTK gives the keypad's keys codes of their own; they mean the same.
-int32_t ScrollStep(int keyCode)
+// GTK gives the keypad's keys codes of their own; they mean the same.
+int32_t QuilloTextCtrl::ScrollStep(int keyCode)
 {
     switch (keyCode) {
     case WXK_UP:
@@ -26,7 +26,6 @@ int32_t ScrollStep(int keyCode)
     default:
         return 0;
     }
-}
 }
 
 wxBEGIN_EVENT_TABLE(QuilloTextCtrl, wxTextCtrl)

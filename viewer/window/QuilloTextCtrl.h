@@ -5,6 +5,8 @@
 
 #include <wx/textctrl.h>
 
+#include <cstdint>
+
 class QuilloTextCtrl : public wxTextCtrl {
 public:
     // The parent must be the search panel, which the box drives.
@@ -19,6 +21,10 @@ public:
     // Hands the text to the panel's search unless it is the text handed on
     // last and forced is false.
     void CheckText(bool forced);
+
+    // The rows an arrow or page key moves the grid's top row by; 0 for
+    // other keys.
+    static int32_t ScrollStep(int keyCode);
 
     wxString lastText;  // the text last handed on for a search
 

@@ -1,0 +1,275 @@
+// The grid's window onto long dictionaries, driven by real key and mouse
+// events: the row brought to the top stands exactly at the grid's top edge,
+// and every row shown is the dictionary's line, however the top row moved.
+#include "WindowFixture.h"
+
+#include <wx/scrolbar.h>
+#include <wx/uiaction.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The five-letter headword of row i: i in base 26, letters a to z.
+std::string Headword(int i)
+{
+    std::string w(5, 'a');
+    for (int k = 4; k >= 0; --k, i /= 26)
+        w[size_t(k)] = char('a' + i % 26);
+    return w;
+}
+
+// n rows in headword order; every seventh translation wraps in the grid.
+std::vector<std::string> Lines(int n)
+{
+    std::vector<std::string> lines;
+    lines.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        std::string line = Headword(i) + "\tword " + std::to_string(i);
+        if (i % 7 == 3)
+            line += " with a translation long enough to wrap over several lines of the grid's second column";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class RowWindowTest : public PanelWindowTest {
+protected:
+    void Open(int rows, bool autoSizeRows)
+    {
+        lines = Lines(rows);
+        DictionaryDescriptor d = MakeDictionary(dir, "long", LetterTable(1), lines);
+        d.rowHeight = 20;
+        d.autoSizeRows = autoSizeRows;
+        ASSERT_TRUE(panel->table->OpenDictionary(d));
+        panel->grid->SetColSize(0, 100);
+        panel->SendSizeEvent();
+        PumpEvents(20);
+        FocusSearchBox();
+    }
+
+    // Types word into the emptied search box and waits for row to come up.
+    ::testing::AssertionResult Search(const std::string &word, int32_t row)
+    {
+        panel->searchBox->ChangeValue("");
+        sim.Text(word.c_str());
+        if (PumpUntil([&] { return panel->searchBox->GetValue() == word && panel->topRow == row; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << word << ": top row " << panel->topRow;
+    }
+
+    ::testing::AssertionResult Key(int keycode, int32_t row)
+    {
+        sim.Char(keycode);
+        if (PumpUntil([&] { return panel->topRow == row; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "key " << keycode << ": top row " << panel->topRow << ", not " << row;
+    }
+
+    // Every row the grid shows, from the top row on, is the dictionary's
+    // line; the top row stands at the top and the scroll bar on it.
+    ::testing::AssertionResult ShowsTheLines()
+    {
+        QuilloGrid *grid = panel->grid;
+        if (!RowAtTop(panel->topRow))
+            return RowAtTop(panel->topRow);
+        if (panel->rowBar->GetThumbPosition() != panel->topRow)
+            return ::testing::AssertionFailure() << "scroll bar at " << panel->rowBar->GetThumbPosition();
+        int viewX = 0, viewY = 0;
+        grid->GetViewStart(&viewX, &viewY);
+        const int visibleH = grid->GetGridWindow()->GetClientSize().y;
+        int shown = 0;
+        for (int r = 0; r < grid->GetNumberRows(); ++r) {
+            const wxRect cell = grid->CellToRect(r, 0);
+            if (cell.GetBottom() < viewY || cell.y >= viewY + visibleH)
+                continue;
+            const int32_t row = grid->FirstRow() + r;
+            const wxString line = grid->GetCellValue(r, 0) + "\t" + grid->GetCellValue(r, 1);
+            if (line.ToStdString() != lines[size_t(row)])
+                return ::testing::AssertionFailure() << "row " << row << " shows " << line;
+            if (shown == 0 && row > panel->topRow)
+                return ::testing::AssertionFailure() << "first row shown " << row << ", top row " << panel->topRow;
+            shown++;
+        }
+        if (shown < 3)
+            return ::testing::AssertionFailure() << shown << " rows shown";
+        return ::testing::AssertionSuccess();
+    }
+
+    std::vector<std::string> lines;
+    wxUIActionSimulator sim;
+};
+
+// What the display shows along column 0's right edge, from the grid's top
+// edge down: the row backgrounds, without the text. Read from the X server's
+// screen, as the user would see it.
+std::vector<wxColour> TopPixels(wxGrid *grid, int height)
+{
+    wxWindow *cells = grid->GetGridWindow();
+    const wxPoint at = cells->ClientToScreen(wxPoint(grid->GetColSize(0) - 3, 0));
+    std::vector<wxColour> out;
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return out;
+    XImage *image = XGetImage(display, DefaultRootWindow(display), at.x, at.y, 1, unsigned(height), AllPlanes,
+                              ZPixmap);
+    for (int y = 0; image != nullptr && y < height; ++y) {
+        const unsigned long p = XGetPixel(image, 0, y);
+        out.emplace_back((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
+    }
+    if (image != nullptr)
+        XDestroyImage(image);
+    XCloseDisplay(display);
+    return out;
+}
+
+}  // namespace
+
+// Rows 20 pixels high, brought to the top by typing, arrows and pages, on
+// rows whose top edge lies 5 or 10 pixels past a multiple of 15 in the
+// grid: the top row's background starts at the grid's very first pixel.
+TEST_F(RowWindowTest, TheRowBroughtToTheTopStandsExactlyAtTheTopEdge)
+{
+    Open(1000, false);
+    const wxColour grey(192, 192, 192);
+    const wxColour plain = panel->grid->GetDefaultCellBackgroundColour();
+    auto check = [&](const char *what) {
+        ASSERT_TRUE(ShowsTheLines()) << what;
+        const int at = panel->grid->GridRow(panel->topRow);
+        EXPECT_NE(panel->grid->CellToRect(at, 0).y % 15, 0) << what << ": a row today's steps would place";
+        ASSERT_TRUE(PumpUntil([&] {
+            const std::vector<wxColour> px = TopPixels(panel->grid, 1);
+            return !px.empty() && px[0] == (panel->topRow % 2 ? grey : plain);
+        }))
+            << what;
+        // The row's own background down to its bottom grid line, then the
+        // next row's.
+        const int height = panel->grid->GetRowSize(at);
+        ASSERT_LT(height, 60) << what;
+        const std::vector<wxColour> px = TopPixels(panel->grid, height + 1);
+        ASSERT_EQ(px.size(), size_t(height + 1));
+        for (int y = 0; y < height - 1; ++y)
+            EXPECT_EQ(px[size_t(y)].GetAsString(), (panel->topRow % 2 ? grey : plain).GetAsString()) << what << " y " << y;
+        EXPECT_EQ(px[size_t(height)].GetAsString(), (panel->topRow % 2 ? plain : grey).GetAsString()) << what;
+    };
+    ASSERT_TRUE(Search(Headword(301), 301));
+    check("typed");
+    ASSERT_TRUE(Key(WXK_DOWN, 302));
+    check("down");
+    ASSERT_TRUE(Key(WXK_PAGEDOWN, 312));
+    check("page down");
+    ASSERT_TRUE(Key(WXK_PAGEUP, 302));
+    check("page up");
+    ASSERT_TRUE(Key(WXK_UP, 301));
+    check("up");
+}
+
+// A million auto-sized rows, moved through by typing, arrows and pages, by
+// clicking and dragging the scroll bar and by the mouse wheel, to both ends.
+TEST_F(RowWindowTest, AMillionAutoSizedRowsShowTheFilesLinesHoweverTheTopRowMoves)
+{
+    const int n = 1000000;
+    Open(n, true);
+    ASSERT_EQ(panel->table->GetNumberRows(), n);
+    EXPECT_LE(panel->grid->GetNumberRows(), 200);
+    EXPECT_EQ(panel->rowBar->GetRange(), n - 1 + panel->rowBar->GetThumbSize());
+
+    ASSERT_TRUE(Search(Headword(700001), 700001));
+    ASSERT_TRUE(ShowsTheLines());
+    // Row 700003 wraps: sized to its text, it is higher than the default.
+    EXPECT_GT(panel->grid->GetRowSize(panel->grid->GridRow(700003)), 20);
+    const struct {
+        int key;
+        int32_t row;
+    } keys[] = {{WXK_DOWN, 700002}, {WXK_DOWN, 700003}, {WXK_PAGEDOWN, 700013}, {WXK_PAGEDOWN, 700023},
+                {WXK_PAGEUP, 700013}, {WXK_UP, 700012}};
+    for (const auto &k : keys) {
+        ASSERT_TRUE(Key(k.key, k.row));
+        ASSERT_TRUE(ShowsTheLines()) << "after key " << k.key;
+    }
+
+    // A click into the scroll bar's trough and a drag of its thumb to the
+    // bottom: the top row goes with them, down to the last row.
+    frame->Raise();
+    const wxRect bar = panel->rowBar->GetScreenRect();
+    const int32_t before = panel->topRow;
+    sim.MouseMove(bar.x + bar.width / 2, bar.y + bar.height / 5);
+    PumpEvents(50);
+    sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow != before; }));
+    PumpEvents(100);
+    EXPECT_LT(panel->topRow, before);
+    ASSERT_TRUE(ShowsTheLines()) << "after a click at the bar's upper part";
+    const int32_t clicked = panel->topRow;
+
+    sim.MouseMove(bar.x + bar.width / 2, bar.y + bar.height / 5);
+    PumpEvents(50);
+    sim.MouseDown();
+    PumpEvents(50);
+    for (int y = bar.height / 5; y <= bar.height + 40; y += 20) {
+        sim.MouseMove(bar.x + bar.width / 2, bar.y + y);
+        PumpEvents(20);
+        if (panel->topRow != clicked) {
+            EXPECT_TRUE(ShowsTheLines()) << "dragging at " << y;
+        }
+    }
+    sim.MouseUp();
+    ASSERT_TRUE(PumpUntil([&] { return panel->topRow == n - 1; })) << "top row " << panel->topRow;
+    ASSERT_TRUE(ShowsTheLines()) << "at the end";
+    // The last row sits at the grid's bottom.
+    const int last = panel->grid->GridRow(n - 1);
+    ASSERT_GE(last, 0);
+    int viewX = 0, viewY = 0;
+    panel->grid->GetViewStart(&viewX, &viewY);
+    EXPECT_EQ(panel->grid->CellToRect(last, 0).y + panel->grid->GetRowSize(last) - viewY,
+              panel->grid->GetGridWindow()->GetClientSize().y);
+
+    // The wheel: three rows a notch, stopped at the ends.
+    auto wheel = [&](int notches) {
+        wxMouseEvent turn(wxEVT_MOUSEWHEEL);
+        turn.m_wheelRotation = notches * 120;
+        turn.m_wheelDelta = 120;
+        turn.m_linesPerAction = 3;
+        turn.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+        panel->grid->GetGridWindow()->GetEventHandler()->ProcessEvent(turn);
+    };
+    wheel(2);
+    EXPECT_EQ(panel->topRow, n - 7);
+    ASSERT_TRUE(ShowsTheLines()) << "after the wheel";
+    wheel(-5);
+    EXPECT_EQ(panel->topRow, n - 1);
+
+    ASSERT_TRUE(Search(Headword(0), 0));
+    ASSERT_TRUE(ShowsTheLines()) << "at the start";
+    ASSERT_TRUE(Key(WXK_PAGEDOWN, 10));
+    ASSERT_TRUE(ShowsTheLines()) << "a page from the start";
+}
+
+// Row looks follow the dictionary row, not the grid row, as the window
+// moves by one row; and the window gives back the heights rows were sized to.
+TEST_F(RowWindowTest, ColoursAndSizedHeightsGoWithTheDictionaryRow)
+{
+    Open(1000, true);
+    ASSERT_TRUE(Search(Headword(500), 500));
+    const wxColour grey(192, 192, 192);
+    const int sized = panel->grid->GetRowSize(panel->grid->GridRow(507));
+    EXPECT_GT(sized, 20);
+    for (int32_t top : {501, 502, 503}) {
+        ASSERT_TRUE(Key(WXK_DOWN, top));
+        for (int32_t row = top; row < top + 5; ++row) {
+            const int at = panel->grid->GridRow(row);
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(panel->grid->GetCellBackgroundColour(at, 1) == grey, row % 2 == 1) << "row " << row;
+        }
+        EXPECT_EQ(panel->grid->GetRowSize(panel->grid->GridRow(507)), sized) << "top " << top;
+    }
+    // Far away and back: the row keeps the height it was sized to.
+    ASSERT_TRUE(Search(Headword(900), 900));
+    ASSERT_TRUE(Search(Headword(500), 500));
+    EXPECT_EQ(panel->grid->GetRowSize(panel->grid->GridRow(507)), sized);
+    ASSERT_TRUE(ShowsTheLines());
+}
