@@ -422,9 +422,12 @@ TEST(FullTextHits, TheTableShowsTheHitsAsItsRows)
 {
     TempDir dir;
     BigGridTable table;
+    std::vector<int> told;  // the row heights the listener was told
+    table.SetLoadListener([&](int rowHeight) { told.push_back(rowHeight); });
     ASSERT_TRUE(table.OpenDictionary(CzechColours(dir)));
     FullTextScanner search;
     EXPECT_EQ(table.ShowHits(&search), 4);
+    EXPECT_EQ(told, (std::vector<int>{20, 20}));  // the rows are others: the grid starts over
     EXPECT_TRUE(table.ShowingHits());
     search.Start(table.TextSearch(wxString::FromUTF8("ZLUT"), ScanRequest::Mode::Contains));
     search.Wait();
@@ -449,6 +452,7 @@ TEST(FullTextHits, TheTableShowsTheHitsAsItsRows)
     ASSERT_TRUE(table.OpenDictionary(CzechColours(dir)));
     EXPECT_FALSE(table.ShowingHits());
     EXPECT_EQ(table.GetNumberRows(), 4);
+    EXPECT_EQ(told.size(), 5u);  // two more ShowHits and the load, told once
 }
 
 TEST(FullTextHits, TypedTextIsSearchedInTheDictionarysBytes)

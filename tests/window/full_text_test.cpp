@@ -5,6 +5,7 @@
 #include "PanelInput.h"
 #include "WindowFixture.h"
 
+#include <wx/scrolbar.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 #include <wx/uiaction.h>
@@ -241,6 +242,9 @@ TEST_F(FullTextTest, PagingFarIntoManyHitsKeepsEachRowWithItsHit)
     sim.Char('f', wxMOD_CONTROL);
     sim.Text("even");
     ASSERT_TRUE(Hits(200));
+    // The scroll bar beside the grid goes over the hits: its last position
+    // puts the last hit on top.
+    EXPECT_EQ(panel->rowBar->GetRange() - panel->rowBar->GetThumbSize(), 199);
     for (int i = 0; i < 15; ++i)
         sim.Char(WXK_PAGEDOWN);
     ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 150; }));
@@ -273,6 +277,8 @@ TEST_F(FullTextTest, PagingFarIntoManyHitsKeepsEachRowWithItsHit)
     ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
     EXPECT_EQ(panel->topRow, 300);
     EXPECT_EQ(panel->grid->GetCellValue(panel->grid->GridRow(300), 0), headword(300));
+    EXPECT_EQ(panel->rowBar->GetRange() - panel->rowBar->GetThumbSize(), 399);
+    EXPECT_EQ(panel->rowBar->GetThumbPosition(), 300);
 }
 
 // Czech headwords in UTF-8, in Czech order (z before ž).
