@@ -113,9 +113,8 @@ void PanelInput::AfterSearch()
 
 int32_t PanelInput::DictionaryRow(int gridRow) const
 {
-    // The grid's rows are the dictionary's rows while the grid's table is
-    // the dictionary's own.
-    return gridRow;
+    // The grid shows a window of the dictionary's rows.
+    return panel->grid->FirstRow() + gridRow;
 }
 
 bool PanelInput::ShowEntry(int32_t row, const wxPoint &anchor)
