@@ -129,6 +129,10 @@ TEST_F(ButtonMarksTest, TheMarkIsDrawnAndToldOnPicturesAndInitials)
     panel->HandleCommand(QuilloPanel::kFirstDictionaryId + 2);
     EXPECT_EQ(Marks(), "1010");
     EXPECT_TRUE(buttons[2]->state);
+    // The dictionary shown answers from the table; only the others keep an
+    // index of their own for the marks.
+    EXPECT_EQ(panel->probes[2], nullptr);
+    EXPECT_NE(panel->probes[0], nullptr);
     EXPECT_TRUE(MarkDrawn(buttons[0]));
     EXPECT_TRUE(MarkDrawn(buttons[2]));
 
