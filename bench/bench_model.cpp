@@ -8,6 +8,7 @@
 //                             the lookups alone, for valgrind --tool=callgrind
 //                             --collect-atstart=no
 #include "DictionaryModel.h"
+#include "forward_scan.h"
 #include "ihash.h"
 #include "ihmem.h"
 
@@ -63,57 +64,6 @@ std::vector<std::string> ReadLines(const std::string &path)
         std::fclose(f);
     return out;
 }
-
-// The lookup and row reading exactly as first described: from the index
-// entry, read forward line by line with fgets.
-struct Reference {
-    ihmem_index index;
-    ihash_table collation;
-    std::string textPath;
-    int32_t rowCount = 0;
-
-    int32_t Find(const std::string &w) const
-    {
-        ihash_key wordKey, lineKey;
-        ihash_gethash(&collation, &wordKey, w.c_str(), 0);
-        uint32_t e = ihmem_find_hash(&index, ihash_hash2ulong(&wordKey));
-        uint32_t line = ihmem_getline(&index, e);
-        FILE *f = std::fopen(textPath.c_str(), "r");
-        if (!f)
-            return int32_t(line);
-        char buf[1000] = "";
-        std::fseek(f, long(ihmem_getfpos(&index, e)), SEEK_SET);
-        std::fgets(buf, sizeof buf, f);
-        ihash_gethash(&collation, &lineKey, buf, 0);
-        uint32_t row = line + 1;
-        while (row < uint32_t(rowCount) && hashcmp(&wordKey, &lineKey) > 0) {
-            std::fgets(buf, sizeof buf, f);
-            ihash_gethash(&collation, &lineKey, buf, 0);
-            row++;
-        }
-        std::fclose(f);
-        return int32_t(row - 1);
-    }
-
-    std::string Row(uint32_t r) const
-    {
-        static char buf[10000];
-        buf[0] = 0;
-        uint32_t e = ihmem_find_line(&index, r);
-        FILE *f = std::fopen(textPath.c_str(), "r");
-        if (!f)
-            return "";
-        std::fseek(f, long(ihmem_getfpos(&index, e)), SEEK_SET);
-        for (uint32_t i = ihmem_getline(&index, e); i <= r; i++)
-            if (!std::fgets(buf, sizeof buf, f))
-                break;
-        std::fclose(f);
-        std::string s(buf);
-        size_t end = s.find_last_not_of(" \t\r\n\v\f");
-        s.erase(end == std::string::npos ? 0 : end + 1);
-        return s;
-    }
-};
 
 struct Setup {
     std::string dir;
@@ -209,23 +159,10 @@ int main(int argc, char **argv)
     if (argc > 3 && std::string(argv[2]) == "callgrind")
         return Callgrind(s, argv[3]);
 
-    Reference ref;
-    ihmem_init(&ref.index);
-    ihash_init(&ref.collation);
-    FILE *f = std::fopen((s.d.basePath + ".ind").c_str(), "rb");
-    if (!f)
-        return 2;
-    ihmem_load(&ref.index, f);
-    std::fclose(f);
-    f = std::fopen(s.d.collationPath.c_str(), "r");
-    ihash_load(&ref.collation, f);
-    std::fclose(f);
-    ref.textPath = s.d.basePath + ".txt";
-
     DictionaryModel m;
     if (!Load(m, s))
         return 2;
-    ref.rowCount = m.rowCount;
+    const ForwardScan ref(s.d, m.rowCount);
     std::mt19937 rng(42);
 
     // The largest group: its first and last rows.
@@ -464,7 +401,5 @@ int main(int argc, char **argv)
     std::printf("CHECK %s: %zu words, %zu rows, %zu keystrokes during the pass compared with the forward "
                 "scan\n",
                 failures ? "FAILED" : "ok", s.words.size() + 1, order.size(), duringKeys);
-    ihmem_close(&ref.index);
-    ihash_close(&ref.collation);
     return failures ? 1 : 0;
 }

@@ -111,6 +111,19 @@ TEST_F(ButtonMarksTest, EachSearchMarksTheDictionariesThatHaveTheWord)
     EXPECT_EQ(Marks(), "1110");
 }
 
+TEST_F(ButtonMarksTest, FullTextHitsKeepTheMarksOfTheWord)
+{
+    // The top row is then a hit's ("cherry", the only hit), not the word's
+    // place in the dictionary shown.
+    sim.Char('f', wxMOD_CONTROL);
+    Type("c", "c");
+    EXPECT_EQ(Marks(), "1110");
+    Type("h", "ch");
+    EXPECT_EQ(Marks(), "1100");
+    Type("x", "chx");
+    EXPECT_EQ(Marks(), "0000");
+}
+
 TEST_F(ButtonMarksTest, TheMarkIsDrawnAndToldOnPicturesAndInitials)
 {
     Type("b", "b");
@@ -129,6 +142,10 @@ TEST_F(ButtonMarksTest, TheMarkIsDrawnAndToldOnPicturesAndInitials)
     panel->HandleCommand(QuilloPanel::kFirstDictionaryId + 2);
     EXPECT_EQ(Marks(), "1010");
     EXPECT_TRUE(buttons[2]->state);
+    // The dictionary shown answers from the table; only the others keep an
+    // index of their own for the marks.
+    EXPECT_EQ(panel->probes[2], nullptr);
+    EXPECT_NE(panel->probes[0], nullptr);
     EXPECT_TRUE(MarkDrawn(buttons[0]));
     EXPECT_TRUE(MarkDrawn(buttons[2]));
 

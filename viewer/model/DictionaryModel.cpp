@@ -3,6 +3,8 @@
 #include "RegularFile.h"
 #include "MarkPass.h"
 #include "TextReader.h"
+
+#include <malloc.h>
 #include "WordKey.h"
 
 #include <wx/fontmap.h>
@@ -172,6 +174,9 @@ void DictionaryModel::TakePassMarks()
         return;
     std::unique_ptr<LineMarks> taken = pass->Take();
     pass.reset();
+    // The pass's threads each left an allocator arena holding the blocks
+    // they read; hand what is free in them back to the system.
+    malloc_trim(0);
     // Taken from the file as it was when the pass read it: OpenText checks
     // them against the file open now, as it does the marks of every read.
     if (taken)

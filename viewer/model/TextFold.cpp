@@ -273,6 +273,27 @@ size_t TextFold::FoldInto(const char *p, size_t n, char *out) const
     return utf8 ? FoldUtf8(p, n, out) : FoldEightBit(p, n, out);
 }
 
+namespace {
+
+// Folds the plain ASCII that opens the sixteen bytes at s into out (which
+// takes sixteen bytes), sixteen at a time where SSE2 is at hand; how many
+// bytes that was, from 0 to 16.
+size_t FoldAsciiRun(const unsigned char *s, char *out)
+{
+#ifdef __SSE2__
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    unsigned high = unsigned(_mm_movemask_epi8(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), LowerAscii(v));
+    return high ? size_t(__builtin_ctz(high)) : 16;
+#else
+    (void)s;
+    (void)out;
+    return 0;
+#endif
+}
+
+}  // namespace
+
 std::string TextFold::Fold(const std::string &text) const
 {
     std::string out(text.size() * kMaxGrowth, '\0');
@@ -288,18 +309,13 @@ size_t TextFold::FoldEightBit(const char *p, size_t n, char *out) const
     const unsigned char *s = reinterpret_cast<const unsigned char *>(p);
     size_t i = 0, j = 0;
     while (i < n) {
-#ifdef __SSE2__
         if (n - i >= 16) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-            unsigned high = unsigned(_mm_movemask_epi8(v));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + j), LowerAscii(v));
-            unsigned ascii = high ? unsigned(__builtin_ctz(high)) : 16;
+            const size_t ascii = FoldAsciiRun(s + i, out + j);
             i += ascii;
             j += ascii;
             if (ascii == 16)
                 continue;
         }
-#endif
         const Folded &d = byteFold[s[i++]];
         std::memcpy(out + j, &d.bytes, 2);
         j += d.len;
@@ -312,18 +328,13 @@ size_t TextFold::FoldUtf8(const char *p, size_t n, char *out) const
     const unsigned char *s = reinterpret_cast<const unsigned char *>(p);
     size_t i = 0, j = 0;
     while (i < n) {
-#ifdef __SSE2__
         if (n - i >= 16) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-            unsigned high = unsigned(_mm_movemask_epi8(v));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + j), LowerAscii(v));
-            unsigned ascii = high ? unsigned(__builtin_ctz(high)) : 16;
+            const size_t ascii = FoldAsciiRun(s + i, out + j);
             i += ascii;
             j += ascii;
             if (ascii == 16)
                 continue;
         }
-#endif
         unsigned char b = s[i];
         if (b < 0x80) {
             out[j++] = char(byteFold[b].bytes);

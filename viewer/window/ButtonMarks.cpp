@@ -1,7 +1,9 @@
 // The marks on the dictionary buttons: after each search, which dictionaries
-// have an entry beginning with the typed word. Each dictionary's index and
-// collation table stay loaded in its probe, so a mark costs an index search
-// and at most one group of lines read, within the keystroke.
+// have an entry beginning with the typed word. Each dictionary not shown
+// keeps its index and collation table loaded in its probe, so a mark costs
+// an index search and at most one group of lines read, within the
+// keystroke. The dictionary shown answers from the table, which has just
+// found the word's row: a probe of its own would hold its index twice.
 #include "QuilloPanel.h"
 
 #include "BigGridTable.h"
@@ -19,6 +21,14 @@ void QuilloPanel::LoadDictionaryProbe(int32_t i)
     probes[i]->UseRecodePairs(table.get());
 }
 
+void QuilloPanel::HandOverProbe(int32_t shown, int32_t previous)
+{
+    if (shown >= 0 && shown < kMaxDictionaries)
+        probes[shown].reset();
+    if (previous != shown)
+        LoadDictionaryProbe(previous);
+}
+
 void QuilloPanel::UpdateButtonMarks()
 {
     // An empty box begins every entry of every dictionary: marking all
@@ -27,7 +37,16 @@ void QuilloPanel::UpdateButtonMarks()
     for (int32_t i = 0; i < dictionaryCount && i < kMaxDictionaries; i++) {
         if (!dictionaryButtons[i])
             continue;
-        const bool mark = !word.empty() && probes[i] && probes[i]->HasEntryBeginningWith(word);
+        bool mark = false;
+        if (word.empty())
+            mark = false;
+        else if (probes[i])
+            mark = probes[i]->HasEntryBeginningWith(word);
+        else if (i == currentDictionary)
+            // While full-text hits are shown the top row is a hit's, which
+            // tells nothing about the word's place: look it up.
+            mark = table->BeginsWith(table->ShowingHits() ? table->FindRow(word) : topRow, word);
+
         dictionaryButtons[i]->SetMark(mark);
     }
 }

@@ -22,7 +22,9 @@ void QuilloPanel::HandleCommand(int32_t id)
         return;
     const int32_t i = id - kFirstDictionaryId;
     // A failed load still switches: the table keeps the rows it had.
-    if (!table->OpenDictionary(dictionaries[i]))
+    const bool loaded = table->OpenDictionary(dictionaries[i]);
+    HandOverProbe(loaded ? i : -1, currentDictionary);
+    if (!loaded)
         wxMessageBox("Error occured during language switch", "Quillo error",
                      wxOK | wxICON_EXCLAMATION, nullptr, -1, -1);
     nameLabel->SetLabel(DictionaryLabel(dictionaries[i]));

@@ -59,6 +59,9 @@ public:
     QuilloBitmap *AddDictionaryButton(int32_t i);
     // Loads dictionary i's probe for the button marks (ButtonMarks.cpp).
     void LoadDictionaryProbe(int32_t i);
+    // The dictionary now shown gives up its probe (the table answers for
+    // it; -1 after a failed switch) and the one shown before takes one again.
+    void HandOverProbe(int32_t shown, int32_t previous);
     // Marks each dictionary's button whose dictionary has an entry beginning
     // with the search box's text; an empty box marks none.
     void UpdateButtonMarks();
