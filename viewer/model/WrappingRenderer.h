@@ -41,7 +41,7 @@ public:
 
     // Advances are kept in 1/kAdvanceUnits of a pixel: the toolkit lays
     // text out in fractions of pixels.
-    static const int32_t kAdvanceUnits = 1024;
+    static constexpr int32_t kAdvanceUnits = 1024;
     // How far the pen moves over c in dc's font, c measured alone.
     static int32_t Advance(wxDC &dc, wxUniChar c);
     // Fills advances with the Advance of each character of a word, in order.
@@ -50,7 +50,7 @@ public:
     // Characters of the longest word measured by the toolkit as a whole:
     // a longer one is measured and cut by the summed advances of its
     // characters (see WrapLines).
-    static const size_t kLongestShapedWord = 512;
+    static constexpr size_t kLongestShapedWord = 512;
 
     // The lines the toolkit's wrapping renderer breaks text into for
     // maxWidth pixels, each text measured by width as dc would measure it:

@@ -69,7 +69,7 @@ public:
         // measure() and keeps it. Advances are never forgotten, but those
         // of a font's characters past the first 65,536 codes are when more
         // than kOtherAdvances of them are kept.
-        static const int32_t kUnknown = INT32_MIN;
+        static constexpr int32_t kUnknown = INT32_MIN;
         int32_t FindAdvance(uint32_t font, uint32_t code) const;
         void KeepAdvance(uint32_t font, uint32_t code, int32_t advance);
         template <class Measure>
@@ -82,7 +82,7 @@ public:
             }
             return a;
         }
-        static const size_t kOtherAdvances = 65536;
+        static constexpr size_t kOtherAdvances = 65536;
 
         static const size_t kLongest = 32;           // characters of a kept word
         static const size_t kGeneration = 16384;     // words in each half
