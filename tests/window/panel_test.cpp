@@ -325,7 +325,8 @@ TEST_F(PanelWindowTest, BandSizingMatchesTheGridsRowByRowAutoSize)
 
 // The memo of measured words and lines behind sizing and drawing rows: kept
 // by font, overlong texts left out, and a full half forgets only what was
-// not used lately; lines do not push words out.
+// not used lately; lines do not push words out. Characters' advances are
+// kept by font too.
 TEST(GridExtentsTest, WordsAreKeptByFontAndOnlyTheUnusedOnesAreForgotten)
 {
     QuilloGrid::Extents memo;
@@ -375,6 +376,26 @@ TEST(GridExtentsTest, WordsAreKeptByFontAndOnlyTheUnusedOnesAreForgotten)
     EXPECT_EQ(width(sans, wxString::Format("g%d", half - 1)), half - 1);
     EXPECT_EQ(width(sans, line + "0"), -1);
     EXPECT_EQ(width(sans, line + wxString::Format("%zu", 2 * QuilloGrid::Extents::kLineGeneration - 1)), 1);
+
+    // Characters' advances, by font: each measured once, those in the
+    // first 65,536 codes kept for good, the others until too many are.
+    int measured = 0;
+    auto advance = [&](uint32_t font, uint32_t code) {
+        return memo.Advance(font, code, [&] { return ++measured * 1000 + int32_t(code % 1000); });
+    };
+    const uint32_t codes[] = {'a', 0xe9, 0x44f, 0xffff, 0x10348};
+    for (uint32_t code : codes)
+        advance(sans, code);
+    EXPECT_EQ(measured, 5);
+    for (size_t i = 0; i < 5; i++)
+        EXPECT_EQ(advance(sans, codes[i]), int32_t(i + 1) * 1000 + int32_t(codes[i] % 1000));
+    EXPECT_EQ(memo.FindAdvance(bold, 'a'), QuilloGrid::Extents::kUnknown);
+    EXPECT_EQ(memo.FindAdvance(sans, 'b'), QuilloGrid::Extents::kUnknown);
+    EXPECT_EQ(measured, 5);
+    for (uint32_t code = 0x20000; code < 0x20000 + QuilloGrid::Extents::kOtherAdvances; code++)
+        advance(sans, code);
+    EXPECT_EQ(memo.FindAdvance(sans, 0x10348), QuilloGrid::Extents::kUnknown);
+    EXPECT_EQ(memo.FindAdvance(sans, 0xffff), 4000 + 0xffff % 1000);
 }
 
 // The dictionary's renderer draws what the toolkit's wrapping renderer draws,

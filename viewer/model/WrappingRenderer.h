@@ -25,7 +25,6 @@ public:
     virtual wxSize TextSize(wxDC &dc, const wxString &text) = 0;
 };
 
-
 class WrappingRenderer : public wxGridCellAutoWrapStringRenderer {
 public:
     void Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const wxRect &rect, int row, int col,
