@@ -15,15 +15,23 @@ namespace {
 const size_t kContext = 8;
 
 // Characters of a long text measured first: when they are already wider
-// than a line, so is the text, and the whole of it is not measured.
-const size_t kProbe = 256;
+// than a line, so is the text, and the whole of it is not measured. A few
+// are tried first, enough for most columns: measuring costs by the
+// character.
+const size_t kProbes[] = {32, 256};
 
-/* Whether text is surely wider than maxWidth: its first kProbe characters
+/* Whether text is surely wider than maxWidth: its first kProbes characters
 ** are, by more than a pixel of rounding. (Characters added to a text never
 ** make it narrower by more.) */
 bool SurelyWider(const wxString &text, wxCoord maxWidth, const WrappingRenderer::Width &width)
 {
-    return text.length() > kProbe && width(text.substr(0, kProbe)) > maxWidth + 1;
+    for (size_t probe : kProbes) {
+        if (text.length() <= probe)
+            return false;
+        if (width(text.substr(0, probe)) > maxWidth + 1)
+            return true;
+    }
+    return false;
 }
 
 /* The widths the first characters of word from start on reach, measured
