@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -342,7 +343,8 @@ TEST_F(PanelWindowTest, BandSizingMatchesTheGridsRowByRowAutoSize)
 
 // The memo of measured words and lines behind sizing and drawing rows: kept
 // by font, overlong texts left out, and a full half forgets only what was
-// not used lately; lines do not push words out.
+// not used lately; lines do not push words out. Characters' advances are
+// kept by font too.
 TEST(GridExtentsTest, WordsAreKeptByFontAndOnlyTheUnusedOnesAreForgotten)
 {
     QuilloGrid::Extents memo;
@@ -392,6 +394,26 @@ TEST(GridExtentsTest, WordsAreKeptByFontAndOnlyTheUnusedOnesAreForgotten)
     EXPECT_EQ(width(sans, wxString::Format("g%d", half - 1)), half - 1);
     EXPECT_EQ(width(sans, line + "0"), -1);
     EXPECT_EQ(width(sans, line + wxString::Format("%zu", 2 * QuilloGrid::Extents::kLineGeneration - 1)), 1);
+
+    // Characters' advances, by font: each measured once, those in the
+    // first 65,536 codes kept for good, the others until too many are.
+    int measured = 0;
+    auto advance = [&](uint32_t font, uint32_t code) {
+        return memo.Advance(font, code, [&] { return ++measured * 1000 + int32_t(code % 1000); });
+    };
+    const uint32_t codes[] = {'a', 0xe9, 0x44f, 0xffff, 0x10348};
+    for (uint32_t code : codes)
+        advance(sans, code);
+    EXPECT_EQ(measured, 5);
+    for (size_t i = 0; i < 5; i++)
+        EXPECT_EQ(advance(sans, codes[i]), int32_t(i + 1) * 1000 + int32_t(codes[i] % 1000));
+    EXPECT_EQ(memo.FindAdvance(bold, 'a'), QuilloGrid::Extents::kUnknown);
+    EXPECT_EQ(memo.FindAdvance(sans, 'b'), QuilloGrid::Extents::kUnknown);
+    EXPECT_EQ(measured, 5);
+    for (uint32_t code = 0x20000; code < 0x20000 + QuilloGrid::Extents::kOtherAdvances; code++)
+        advance(sans, code);
+    EXPECT_EQ(memo.FindAdvance(sans, 0x10348), QuilloGrid::Extents::kUnknown);
+    EXPECT_EQ(memo.FindAdvance(sans, 0xffff), 4000 + 0xffff % 1000);
 }
 
 // The dictionary's renderer draws what the toolkit's wrapping renderer draws,
@@ -467,6 +489,60 @@ TEST(WrappingRendererTest, DrawsWhatTheToolkitsWrappingRendererDraws)
 }
 
 namespace {
+// Measures text the plain way: by the toolkit, or summed (a word longer
+// than the renderer measures whole, and its rests) as the sum of its
+// characters' advances, each character measured alone once, rounded to
+// whole pixels.
+class PlainMeasure {
+public:
+    explicit PlainMeasure(wxDC &dc) : dc_(dc) {}
+
+    wxCoord Width(const wxString &text, bool summed)
+    {
+        if (!summed)
+            return dc_.GetTextExtent(text).x;
+        int64_t sum = 0;
+        for (wxUniChar c : text)
+            sum += Advance(c);
+        return Pixels(sum);
+    }
+
+    // Where each of the first characters of word reaches: reach[j] for the
+    // j+1 first, summed ones up to the first past maxWidth.
+    wxArrayInt Reach(const wxString &word, bool summed, wxCoord maxWidth)
+    {
+        wxArrayInt reach;
+        if (!summed) {
+            dc_.GetPartialTextExtents(word, reach);
+            return reach;
+        }
+        int64_t sum = 0;
+        for (wxUniChar c : word) {
+            sum += Advance(c);
+            reach.push_back(Pixels(sum));
+            if (reach.back() > maxWidth)
+                break;
+        }
+        return reach;
+    }
+
+private:
+    int32_t Advance(wxUniChar c)
+    {
+        auto at = advances_.find(c.GetValue());
+        if (at == advances_.end())
+            at = advances_.emplace(c.GetValue(), WrappingRenderer::Advance(dc_, c)).first;
+        return at->second;
+    }
+    static wxCoord Pixels(int64_t sum)
+    {
+        return wxCoord((sum + WrappingRenderer::kAdvanceUnits / 2) / WrappingRenderer::kAdvanceUnits);
+    }
+
+    wxDC &dc_;
+    std::map<wxUniChar::value_type, int32_t> advances_;
+};
+
 // The lines a line of text wraps to, cut the plain way: the rest of a long
 // word measured alone again at every cut.
 wxArrayString ReferenceWrap(wxDC &dc, const wxString &line, wxCoord maxWidth)
@@ -474,12 +550,14 @@ wxArrayString ReferenceWrap(wxDC &dc, const wxString &line, wxCoord maxWidth)
     wxArrayString lines;
     if (dc.GetTextExtent(line).x <= maxWidth)
         return wxArrayString(1, &line);
+    PlainMeasure plain(dc);
     wxString current;
     wxCoord used = 0;
     wxStringTokenizer words(line, wxS(" \t"), wxTOKEN_RET_DELIMS);
     while (words.HasMoreTokens()) {
         wxString word = words.GetNextToken();
-        const wxCoord w = dc.GetTextExtent(word).x;
+        const bool summed = word.length() > WrappingRenderer::kLongestShapedWord;
+        const wxCoord w = plain.Width(word, summed);
         if (used + w < maxWidth) {
             current += word;
             used += w;
@@ -494,15 +572,14 @@ wxArrayString ReferenceWrap(wxDC &dc, const wxString &line, wxCoord maxWidth)
         if (!current.empty())
             lines.push_back(current);
         for (;;) {
-            wxArrayInt reach;
-            dc.GetPartialTextExtents(word, reach);
+            const wxArrayInt reach = plain.Reach(word, summed, maxWidth);
             size_t n = 0;
             while (n < reach.size() && reach[n] <= maxWidth)
                 n++;
             n = std::max<size_t>(n, 1);
             lines.push_back(word.substr(0, n));
             word = word.substr(n);
-            used = dc.GetTextExtent(word).x;
+            used = plain.Width(word, summed);
             if (used <= maxWidth)
                 break;
         }
@@ -512,12 +589,34 @@ wxArrayString ReferenceWrap(wxDC &dc, const wxString &line, wxCoord maxWidth)
         lines.push_back(current);
     return lines;
 }
+
+// Draws the lines it is given as the toolkit's wrapping renderer draws the
+// lines it wraps a cell's text to.
+class LinesRenderer : public wxGridCellStringRenderer {
+public:
+    explicit LinesRenderer(const wxArrayString &lines) : lines_(lines) {}
+    void Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const wxRect &rectCell, int row, int col,
+              bool isSelected) override
+    {
+        wxGridCellRenderer::Draw(grid, attr, dc, rectCell, row, col, isSelected);
+        SetTextColoursAndFont(grid, attr, dc, isSelected);
+        wxRect rect = rectCell;
+        rect.Inflate(-1);
+        grid.DrawTextRectangle(dc, lines_, rect, wxALIGN_LEFT, wxALIGN_TOP);
+    }
+
+private:
+    wxArrayString lines_;
+};
 }  // namespace
 
 // A word of 9,999 characters in a narrow column, and words of a few hundred
 // in a line with others, with ligatures, kerned pairs and other scripts, in
 // proportional and fixed fonts: cut where cutting them the plain way cuts
-// them, and the row as high as the toolkit makes it.
+// them (words longer than the renderer measures whole by the sums of their
+// characters' advances, the others by the toolkit's measure), the row as
+// high as those lines make it (as the toolkit makes it where no word is that
+// long), and the lines drawn.
 TEST(WrappingRendererTest, LongWordsAreCutAsThePlainCutCutsThem)
 {
     // Letters in no order: without ligatures (every character its own
@@ -531,12 +630,19 @@ TEST(WrappingRendererTest, LongWordsAreCutAsThePlainCutCutsThem)
         }
         return wxString::FromAscii(out.c_str());
     };
+    const size_t longest = WrappingRenderer::kLongestShapedWord;
     const wxString longWord = letters("abcdeghijkmnopqrstuvwxyzWAVT.-", 9999);
+    // Words as long as the renderer measures whole (with the blank after
+    // it), and longer.
+    const wxString shaped = letters("abcdefghijklmnopqrstuvwxyzffiflWAVT.-", longest - 1) + " and " +
+                            letters("ffiflfjAVTo", 450) + " end";
     const std::vector<wxString> texts = {
         longWord,
         letters("abcdefghijklmnopqrstuvwxyzffiflWAVT.-", 700) + " and " + letters("ffiflfjAVTo", 450) + " end",
         wxString::FromUTF8("\xc3\xa4\xc3\xb6\xc3\xbc\xce\xbb\xd1\x8f") + wxString(600, wxUniChar(0x44f)) +
             wxString::FromUTF8("e\xcc\x81") + wxString(300, 'x'),
+        shaped,
+        letters("abcdefghijklmnopqrstuvwxyzffiflWAVT.-", longest) + " " + wxString(longest + 1, 'W'),
     };
     wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "long words", wxPoint(0, 0), wxSize(400, 300));
     QuilloGrid *grid = new QuilloGrid(frame, wxID_ANY);
@@ -549,9 +655,11 @@ TEST(WrappingRendererTest, LongWordsAreCutAsThePlainCutCutsThem)
     wxGridCellAutoWrapStringRenderer toolkits;
     for (const wxFont &font : fonts) {
         for (const wxString &text : texts) {
+            bool summed = false;
+            wxStringTokenizer words(text, wxS(" \t"), wxTOKEN_RET_DELIMS);
+            while (words.HasMoreTokens())
+                summed = words.GetNextToken().length() > longest || summed;
             for (wxCoord width : {3, 40, 97, 160}) {
-                if (text.length() > 2000 && width != 97)
-                    continue;  // cutting it the plain way takes seconds
                 SCOPED_TRACE(::testing::Message() << font.GetNativeFontInfoDesc() << ", " << text.length()
                                                   << " characters, width " << width);
                 wxClientDC dc(grid->GetGridWindow());
@@ -566,8 +674,9 @@ TEST(WrappingRendererTest, LongWordsAreCutAsThePlainCutCutsThem)
                     grid->SetCellFont(0, 0, font);
                     wxGridCellAttr *attr = grid->GetOrCreateCellAttr(0, 0);
                     wxClientDC ourDC(grid->GetGridWindow()), toolkitsDC(grid->GetGridWindow());
-                    EXPECT_EQ(ours.GetBestHeight(*grid, *attr, ourDC, 0, 0, width),
-                              toolkits.GetBestHeight(*grid, *attr, toolkitsDC, 0, 0, width));
+                    const int toolkitsHeight = summed ? int(want.size()) * toolkitsDC.GetCharHeight() + 4
+                                                      : toolkits.GetBestHeight(*grid, *attr, toolkitsDC, 0, 0, width);
+                    EXPECT_EQ(ours.GetBestHeight(*grid, *attr, ourDC, 0, 0, width), toolkitsHeight);
                     attr->DecRef();
                 }
             }
@@ -575,34 +684,45 @@ TEST(WrappingRendererTest, LongWordsAreCutAsThePlainCutCutsThem)
     }
 
     // A tall cell drawn where only a band of it shows, at its top, middle
-    // and bottom: the same pixels as the toolkit's renderer draws there.
-    grid->SetCellValue(0, 0, texts[1]);
-    grid->SetCellFont(0, 0, fonts[0]);
-    grid->SetDefaultRenderer(new WrappingRenderer);
-    grid->SetColSize(0, 97);
-    grid->AutoSizeRowBand(0, 1);
-    const wxRect cell(0, 0, 97, grid->GetRowSize(0));
-    ASSERT_GT(cell.height, 400);
-    for (int shownFrom : {0, cell.height / 2 + 5, cell.height - 30}) {
-        wxImage drawn[2];
-        for (int which = 0; which < 2; which++) {
-            wxBitmap bitmap(cell.width, 60, 24);
-            {
-                wxMemoryDC dc(bitmap);
-                dc.SetBackground(*wxWHITE_BRUSH);
-                dc.Clear();
-                dc.SetDeviceOrigin(0, -shownFrom);
-                wxGridCellAttr *attr = grid->GetOrCreateCellAttr(0, 0);
-                if (which == 0)
-                    ours.Draw(*grid, *attr, dc, cell, 0, 0, false);
-                else
-                    toolkits.Draw(*grid, *attr, dc, cell, 0, 0, false);
-                attr->DecRef();
-            }
-            drawn[which] = bitmap.ConvertToImage();
+    // and bottom: the same pixels as the toolkit's renderer draws there, or
+    // with a word cut by advances, as drawing the lines cut the plain way.
+    for (const wxString &text : {shaped, texts[1]}) {
+        grid->SetCellValue(0, 0, text);
+        grid->SetCellFont(0, 0, fonts[0]);
+        grid->SetDefaultRenderer(new WrappingRenderer);
+        grid->SetColSize(0, 97);
+        grid->AutoSizeRowBand(0, 1);
+        const wxRect cell(0, 0, 97, grid->GetRowSize(0));
+        ASSERT_GT(cell.height, 400);
+        wxArrayString want;
+        {
+            wxClientDC dc(grid->GetGridWindow());
+            dc.SetFont(fonts[0]);
+            want = ReferenceWrap(dc, text, cell.width - 2);
         }
-        EXPECT_EQ(0, memcmp(drawn[0].GetData(), drawn[1].GetData(), size_t(cell.width) * 60 * 3))
-            << "shown from " << shownFrom;
+        LinesRenderer plain(want);
+        wxGridCellRenderer &theirs = text == shaped ? static_cast<wxGridCellRenderer &>(toolkits) : plain;
+        for (int shownFrom : {0, cell.height / 2 + 5, cell.height - 30}) {
+            wxImage drawn[2];
+            for (int which = 0; which < 2; which++) {
+                wxBitmap bitmap(cell.width, 60, 24);
+                {
+                    wxMemoryDC dc(bitmap);
+                    dc.SetBackground(*wxWHITE_BRUSH);
+                    dc.Clear();
+                    dc.SetDeviceOrigin(0, -shownFrom);
+                    wxGridCellAttr *attr = grid->GetOrCreateCellAttr(0, 0);
+                    if (which == 0)
+                        ours.Draw(*grid, *attr, dc, cell, 0, 0, false);
+                    else
+                        theirs.Draw(*grid, *attr, dc, cell, 0, 0, false);
+                    attr->DecRef();
+                }
+                drawn[which] = bitmap.ConvertToImage();
+            }
+            EXPECT_EQ(0, memcmp(drawn[0].GetData(), drawn[1].GetData(), size_t(cell.width) * 60 * 3))
+                << text.length() << " characters shown from " << shownFrom;
+        }
     }
     frame->Destroy();
     PumpEvents(20);

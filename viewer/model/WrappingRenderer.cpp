@@ -1,10 +1,12 @@
 #include "WrappingRenderer.h"
 
 #include <wx/dc.h>
+#include <wx/graphics.h>
 #include <wx/tokenzr.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -13,15 +15,23 @@ namespace {
 const size_t kContext = 8;
 
 // Characters of a long text measured first: when they are already wider
-// than a line, so is the text, and the whole of it is not measured.
-const size_t kProbe = 256;
+// than a line, so is the text, and the whole of it is not measured. A few
+// are tried first, enough for most columns: measuring costs by the
+// character.
+const size_t kProbes[] = {32, 256};
 
-/* Whether text is surely wider than maxWidth: its first kProbe characters
+/* Whether text is surely wider than maxWidth: its first kProbes characters
 ** are, by more than a pixel of rounding. (Characters added to a text never
 ** make it narrower by more.) */
 bool SurelyWider(const wxString &text, wxCoord maxWidth, const WrappingRenderer::Width &width)
 {
-    return text.length() > kProbe && width(text.substr(0, kProbe)) > maxWidth + 1;
+    for (size_t probe : kProbes) {
+        if (text.length() <= probe)
+            return false;
+        if (width(text.substr(0, probe)) > maxWidth + 1)
+            return true;
+    }
+    return false;
 }
 
 /* The widths the first characters of word from start on reach, measured
@@ -105,9 +115,67 @@ wxCoord CutWord(wxDC &dc, const wxString &word, wxCoord maxWidth, const Wrapping
     }
 }
 
+// Whole pixels of a width in advance units, rounded as the toolkit rounds
+// where characters reach.
+wxCoord Pixels(int64_t units)
+{
+    return wxCoord((units + WrappingRenderer::kAdvanceUnits / 2) / WrappingRenderer::kAdvanceUnits);
+}
+
+int64_t Sum(const std::vector<int32_t> &advances)
+{
+    int64_t sum = 0;
+    for (int32_t a : advances)
+        sum += a;
+    return sum;
+}
+
+/* CutWord for a word measured by the advances of its characters: as many
+** characters on each line as reach no further than maxWidth (at least one),
+** until the rest fits a line; the rest starts current; returns its width. */
+wxCoord CutSummed(const wxString &word, const std::vector<int32_t> &advances, wxCoord maxWidth,
+                  wxArrayString &lines, wxString &current)
+{
+    const size_t end = advances.size();
+    int64_t rest = Sum(advances);
+    for (size_t start = 0;;) {
+        int64_t reach = 0;
+        size_t n = 0;
+        while (start + n < end && Pixels(reach + advances[start + n]) <= maxWidth)
+            reach += advances[start + n++];
+        if (n == 0)
+            reach = advances[start + n++];
+        lines.push_back(word.substr(start, n));
+        start += n;
+        rest -= reach;
+        if (start >= end)
+            return 0;  // nothing left: an empty rest
+        if (Pixels(rest) <= maxWidth) {
+            current = word.substr(start);
+            return Pixels(rest);
+        }
+    }
+}
+
 }  // namespace
 
-wxArrayString WrappingRenderer::WrapLines(wxDC &dc, const wxString &text, wxCoord maxWidth, const Width &width)
+int32_t WrappingRenderer::Advance(wxDC &dc, wxUniChar c)
+{
+    const wxString alone(c);
+    // The graphics context tells the fraction of a pixel the context's
+    // whole-pixel widths round away; summing those would drift.
+    if (wxGraphicsContext *gc = dc.GetGraphicsContext()) {
+        if (dc.GetFont().IsOk()) {
+            wxDouble w = 0, h = 0;
+            gc->GetTextExtent(alone, &w, &h);
+            return int32_t(std::lround(w * kAdvanceUnits));
+        }
+    }
+    return dc.GetTextExtent(alone).x * kAdvanceUnits;
+}
+
+wxArrayString WrappingRenderer::WrapLines(wxDC &dc, const wxString &text, wxCoord maxWidth, const Width &width,
+                                          const Advances &advances)
 {
     const wxArrayString own = wxSplit(text, '\n', '\0');
     if (maxWidth <= 0)
@@ -120,11 +188,17 @@ wxArrayString WrappingRenderer::WrapLines(wxDC &dc, const wxString &text, wxCoor
         }
         wxString current;
         wxCoord used = 0;
+        std::vector<int32_t> summed;
         wxStringTokenizer words(line, wxS(" \t"), wxTOKEN_RET_DELIMS);
         while (words.HasMoreTokens()) {
             const wxString word = words.GetNextToken();
+            const bool byAdvances = word.length() > kLongestShapedWord;
+            if (byAdvances)
+                advances(word, summed);
             // A word surely wider than a line is cut whatever its width.
-            const wxCoord w = SurelyWider(word, maxWidth, width) ? maxWidth : width(word);
+            const wxCoord w = byAdvances                           ? Pixels(Sum(summed))
+                              : SurelyWider(word, maxWidth, width) ? maxWidth
+                                                                   : width(word);
             if (used + w < maxWidth) {
                 current += word;
                 used += w;
@@ -137,7 +211,8 @@ wxArrayString WrappingRenderer::WrapLines(wxDC &dc, const wxString &text, wxCoor
                     lines.push_back(current);
                     current.clear();
                 }
-                used = CutWord(dc, word, maxWidth, width, lines, current);
+                used = byAdvances ? CutSummed(word, summed, maxWidth, lines, current)
+                                  : CutWord(dc, word, maxWidth, width, lines, current);
             }
         }
         if (!current.empty())

@@ -142,7 +142,41 @@ void QuilloGrid::Extents::Keep(uint32_t font, const wxString &text, const Extent
     h->young[key_] = e;
 }
 
-QuilloGrid::Extent QuilloGrid::Measured(wxDC &dc, const wxString &text)
+int32_t QuilloGrid::Extents::FindAdvance(uint32_t font, uint32_t code) const
+{
+    if (font >= advances_.size())
+        return kUnknown;
+    const Advances &a = advances_[font];
+    if (code < 0x10000) {
+        const size_t page = code >> 8;
+        return page < a.pages.size() && a.pages[page] ? (*a.pages[page])[code & 0xff] : kUnknown;
+    }
+    auto at = a.others.find(code);
+    return at == a.others.end() ? kUnknown : at->second;
+}
+
+void QuilloGrid::Extents::KeepAdvance(uint32_t font, uint32_t code, int32_t advance)
+{
+    if (font >= advances_.size())
+        advances_.resize(font + 1);
+    Advances &a = advances_[font];
+    if (code >= 0x10000) {
+        if (a.others.size() >= kOtherAdvances)
+            a.others.clear();
+        a.others[code] = advance;
+        return;
+    }
+    const size_t page = code >> 8;
+    if (page >= a.pages.size())
+        a.pages.resize(page + 1);
+    if (!a.pages[page]) {
+        a.pages[page].reset(new std::array<int32_t, 256>);
+        a.pages[page]->fill(kUnknown);
+    }
+    (*a.pages[page])[code & 0xff] = advance;
+}
+
+uint32_t QuilloGrid::DrawnFontId(wxDC &dc)
 {
     // The resolution is read again only with another font or scale: reading
     // it asks the display.
@@ -153,7 +187,24 @@ QuilloGrid::Extent QuilloGrid::Measured(wxDC &dc, const wxString &text)
         drawnScale_ = scale;
         drawnFontId_ = extents_.FontId(FontKey(dc, font));
     }
-    return extents_.Get(drawnFontId_, text, [&] {
+    return drawnFontId_;
+}
+
+void QuilloGrid::MeasuredAdvances(wxDC &dc, const wxString &word, std::vector<int32_t> &advances)
+{
+    const uint32_t font = DrawnFontId(dc);
+    advances.clear();
+    advances.reserve(word.length());
+    for (wxString::const_iterator i = word.begin(); i != word.end(); ++i) {
+        const wxUniChar c = *i;
+        advances.push_back(
+            extents_.Advance(font, uint32_t(c.GetValue()), [&] { return WrappingRenderer::Advance(dc, c); }));
+    }
+}
+
+QuilloGrid::Extent QuilloGrid::Measured(wxDC &dc, const wxString &text)
+{
+    return extents_.Get(DrawnFontId(dc), text, [&] {
         Extent e;
         dc.GetTextExtent(text, &e.x, &e.y, &e.descent, &e.leading);
         return e;
@@ -162,7 +213,9 @@ QuilloGrid::Extent QuilloGrid::Measured(wxDC &dc, const wxString &text)
 
 wxArrayString QuilloGrid::WrappedLines(wxDC &dc, const wxString &text, wxCoord maxWidth)
 {
-    return WrappingRenderer::WrapLines(dc, text, maxWidth, [&](const wxString &t) { return Measured(dc, t).x; });
+    return WrappingRenderer::WrapLines(
+        dc, text, maxWidth, [&](const wxString &t) { return Measured(dc, t).x; },
+        [&](const wxString &word, std::vector<int32_t> &advances) { MeasuredAdvances(dc, word, advances); });
 }
 
 wxSize QuilloGrid::TextSize(wxDC &dc, const wxString &text)

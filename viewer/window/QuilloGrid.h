@@ -18,7 +18,10 @@
 
 #include <wx/grid.h>
 
+#include <array>
+#include <climits>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -102,6 +105,26 @@ public:
             return e;
         }
 
+        // The advance of character code in font (as WrappingRenderer's
+        // Advance gives it), or kUnknown; Advance measures it with
+        // measure() and keeps it. Advances are never forgotten, but those
+        // of a font's characters past the first 65,536 codes are when more
+        // than kOtherAdvances of them are kept.
+        static constexpr int32_t kUnknown = INT32_MIN;
+        int32_t FindAdvance(uint32_t font, uint32_t code) const;
+        void KeepAdvance(uint32_t font, uint32_t code, int32_t advance);
+        template <class Measure>
+        int32_t Advance(uint32_t font, uint32_t code, Measure measure)
+        {
+            int32_t a = FindAdvance(font, code);
+            if (a == kUnknown) {
+                a = measure();
+                KeepAdvance(font, code, a);
+            }
+            return a;
+        }
+        static constexpr size_t kOtherAdvances = 65536;
+
         static const size_t kLongest = 32;           // characters of a kept word
         static const size_t kGeneration = 4096;      // words in each half
         static const size_t kLongestLine = 512;      // characters of a kept line
@@ -116,7 +139,15 @@ public:
         Halves *HalvesFor(const wxString &text, size_t *halfSize);
         static void Key(uint32_t font, const wxString &text, std::string *key);
 
+        // A font's advances: pages of 256 codes of the first 65,536, made
+        // when first used, and the other codes.
+        struct Advances {
+            std::vector<std::unique_ptr<std::array<int32_t, 256>>> pages;
+            std::unordered_map<uint32_t, int32_t> others;
+        };
+
         std::vector<wxString> fonts_;
+        std::vector<Advances> advances_;  // by font
         Halves words_, lines_;
         std::string key_;
     };
@@ -141,6 +172,11 @@ private:
 
     // What text measures on dc, from extents_ or measured there and kept.
     Extent Measured(wxDC &dc, const wxString &text);
+    // The advances of word's characters on dc, from extents_ or measured
+    // there and kept.
+    void MeasuredAdvances(wxDC &dc, const wxString &word, std::vector<int32_t> &advances);
+    // The number extents_ keeps what dc's font measures under.
+    uint32_t DrawnFontId(wxDC &dc);
 
     // What a dictionary row was sized to: its height and minimal height.
     struct Sized {
