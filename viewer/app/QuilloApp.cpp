@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include <malloc.h>
+
 const char kQuilloTitle[] = "Quillo - v.0.2";
 
 namespace {
@@ -31,6 +33,11 @@ QuilloApp::~QuilloApp() = default;
 
 bool QuilloApp::OnInit()
 {
+    // The background passes read in blocks of a megabyte. Left to itself
+    // the allocator raises its threshold for mapping a block to the largest
+    // one freed, and then keeps such blocks in each thread's arena after the
+    // thread is gone; a fixed threshold hands every one back when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     wxFrame *frame = QuilloCreateMainFrame(argv[0]);
     if (!frame)
         return false;
