@@ -12,51 +12,24 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "DictionaryDescriptor.h"
 #include "QuilloFolders.h"
 #include "charset.h"
+#include "input_file.h"
 #include "output_file.h"
+#include "output_lock.h"
 #include "tool_errors.h"
 
 namespace {
 
 const size_t kMaxConfigFileBytes = size_t(1) << 20;
-
-/* Holds an exclusive lock on a folder while it lives. */
-class FolderLock {
-public:
-    FolderLock() = default;
-    FolderLock(const FolderLock &) = delete;
-    FolderLock &operator=(const FolderLock &) = delete;
-    ~FolderLock()
-    {
-        if (fd_ >= 0)
-            close(fd_);  // releases the lock
-    }
-    bool Take(const std::string &folder, std::string *err)
-    {
-        fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0)
-            return FailErrno(err, "cannot open", folder, errno);
-        while (flock(fd_, LOCK_EX) != 0)
-            if (errno != EINTR)
-                return FailErrno(err, "cannot lock", folder, errno);
-        return true;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 /* What an --add run has put into the folder so far; taken out again unless
 ** Keep is called. */
@@ -139,22 +112,29 @@ bool MakeFolder(const std::string &folder, AddedFiles *added, std::string *err)
     return true;
 }
 
-/* Reads path into *text; a missing file reads as empty. */
+/* Reads path, a regular file of at most 1 MiB, into *text; a missing file
+** reads as empty. */
 bool ReadSmallFile(const std::string &path, std::string *text, std::string *err)
 {
     text->clear();
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? true : FailErrno(err, "cannot read", path, errno);
-    if (!S_ISREG(st.st_mode))
-        return Fail(err, "cannot read " + path + ": not a regular file");
-    if (size_t(st.st_size) > kMaxConfigFileBytes)
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT)
+        return true;
+    std::string why;
+    FILE *fp = OpenRegularInput(path, path, "rb", &why);
+    if (fp == nullptr)
+        return Fail(err, why);
+    char buf[65536];
+    size_t got;
+    while (text->size() <= kMaxConfigFileBytes && (got = std::fread(buf, 1, sizeof buf, fp)) > 0)
+        text->append(buf, got);
+    const bool failed = std::ferror(fp) != 0;
+    const int saved = errno;
+    std::fclose(fp);
+    if (failed)
+        return FailErrno(err, "cannot read", path, saved);
+    if (text->size() > kMaxConfigFileBytes)
         return Fail(err, "cannot read " + path + ": larger than 1 MiB");
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    if (!(all << in.rdbuf()) && st.st_size > 0)
-        return FailErrno(err, "cannot read", path, errno);
-    *text = all.str();
     return true;
 }
 
@@ -334,13 +314,16 @@ int RunAdd(const RegistryRequest &req, const BuildOptions &opt, std::ostream &ou
 {
     std::string err;
     AddPlan plan;
-    FolderLock lock;    // released last,
+    OutputLock lock;    // released last,
     AddedFiles added;   // after a failed run's files are taken out
     if (!CheckDictionaryName(req.name, &err) || !ChooseFolder(req, &plan.folder, &err))
         return Failed(errs, err);
     plan.config = plan.folder + "/" + kConfigFileName;
-    if (!MakeFolder(plan.folder, &added, &err) || !lock.Take(plan.folder, &err) ||
-        !MakeFolder(plan.folder + "/data", &added, &err) || !MakeFolder(plan.folder + "/lang", &added, &err) ||
+    if (!MakeFolder(plan.folder, &added, &err))
+        return Failed(errs, err);
+    // The folder of Quillo.ini: two runs must not both rewrite it.
+    lock.Acquire({plan.config}, opt.onWait);
+    if (!MakeFolder(plan.folder + "/data", &added, &err) || !MakeFolder(plan.folder + "/lang", &added, &err) ||
         !PlanAdd(req, opt, &plan, &err))
         return Failed(errs, err);
     BuildReport report;
@@ -434,10 +417,11 @@ void RemoveUnusedFiles(const std::string &folder, const std::vector<RegistryEntr
 int RunRemove(const RegistryRequest &req, bool quiet, std::ostream &out, std::ostream &errs)
 {
     std::string folder, err, text, newText;
-    FolderLock lock;
-    if (!ChooseFolder(req, &folder, &err) || !lock.Take(folder, &err))
+    if (!ChooseFolder(req, &folder, &err))
         return Failed(errs, err);
     const std::string config = folder + "/" + kConfigFileName;
+    OutputLock lock;
+    lock.Acquire({config}, nullptr);
     std::vector<RegistryEntry> removed;
     if (!ReadSmallFile(config, &text, &err) || !RemoveFromRegistry(text, req.name, &removed, &newText, &err) ||
         !WriteWhole(config, newText, &err))

@@ -238,6 +238,9 @@ int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::
         out << "dictbuild (Quillo) 0.2\n";
         return DICTBUILD_OK;
     }
+    cl.opt.onWait = [&errs](const std::string &folder) {
+        errs << "dictbuild: waiting for another run writing into " << folder << std::endl;
+    };
     if (cl.registry.command != RegistryRequest::Command::None)
         return RegistryMain(cl.registry, cl.opt, cl.operands, out, errs);
     BuildOptions &opt = cl.opt;
@@ -257,9 +260,6 @@ int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::
         for (const char *ext : {".txt", ".ind", ".sind"})
             if (ResolvedTarget(cl.tableOut) == ResolvedTarget(opt.base + ext))
                 return UsageError(errs, "--write-table=" + cl.tableOut + " would overwrite " + opt.base + ext);
-    opt.onWait = [&errs](const std::string &folder) {
-        errs << "dictbuild: waiting for another run writing into " << folder << std::endl;
-    };
 
     BuildReport report;
     std::string err;
