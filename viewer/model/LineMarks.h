@@ -37,6 +37,8 @@ public:
 
     static constexpr uint32_t kSpacing = 32;  // lines between two marks: a read of one row covers them
 
+    // One group's marks and run, as a view into the LineMarks that hold
+    // them: valid until those marks next change.
     class Group {
     public:
         // How many marks stand at or before the group's line offset.
@@ -50,7 +52,7 @@ public:
         // false when they are not known.
         bool Lead(uint64_t k, uint64_t *codes) const
         {
-            if (k == 0 || k > lead.size())
+            if (k == 0 || k > leads)
                 return false;
             *codes = lead[k - 1];
             return true;
@@ -58,9 +60,11 @@ public:
 
     private:
         friend class LineMarks;
-        std::vector<uint32_t> at;    // at[k - 1]: mark k, the start of a line that exists
-        std::vector<uint64_t> lead;  // lead[k - 1]: mark k's first eight codes, for the first marks
-        uint32_t sorted = 0;         // lines from the first known to ascend by key
+        const uint32_t *at = nullptr;    // at[k - 1]: mark k, the start of a line that exists
+        uint32_t marks = 0;              // marks in at
+        const uint64_t *lead = nullptr;  // lead[k - 1]: mark k's first eight codes, for the first marks
+        uint32_t leads = 0;              // codes in lead
+        uint32_t sorted = 0;             // lines from the first known to ascend by key
     };
 
     class Scan;
@@ -74,22 +78,57 @@ public:
     // were dropped.
     bool SameFile(const FileId &id);
 
-    // The marks of the group of index entry `entry`; null when it has none.
-    const Group *Find(uint32_t entry) const;
+    // The marks of the group of index entry `entry` into *group; false when
+    // it has none.
+    bool Find(uint32_t entry, Group *group) const;
     // How many groups have marks or a run.
-    size_t GroupCount() const { return groups.size(); }
+    size_t GroupCount() const { return packed.entry.size() + loose.size(); }
 
     // For a pass that gathers whole groups: the file read, and one group's
     // marks (at[k - 1] the start of its line k * kSpacing) and run.
     void SetFile(const FileId &id) { file = id; }
     // lead[k - 1], when there, has the first codes of mark k's line.
-    void Put(uint32_t entry, std::vector<uint32_t> at, uint32_t sorted, std::vector<uint64_t> lead);
-    // Takes over the groups of other, gathered from the same file.
+    void Put(uint32_t entry, const std::vector<uint32_t> &at, uint32_t sorted,
+             const std::vector<uint64_t> &lead);
+    // Takes over the groups of other, gathered from the same file; other's
+    // group of an entry replaces this one's.
     void Absorb(LineMarks &&other);
+    // Gives back the room the groups' arrays grew into: a pass calls it
+    // once it has gathered every group.
+    void ShrinkToFit();
 
 private:
-    std::unordered_map<uint32_t, Group> groups;  // by index entry
-    FileId file;                                 // the text file the marks were taken from
+    // The groups a pass gathers (tens of thousands in a large dictionary)
+    // lie packed in a few arrays, in ascending order of their entries: a
+    // container of small vectors would take about three times their bytes.
+    // Groups found by the model's own reads, few and growing, are loose.
+    struct Packed {
+        std::vector<uint32_t> entry;      // the groups' index entries, ascending
+        std::vector<uint32_t> sorted;     // sorted[i]: group i's run
+        std::vector<uint32_t> firstMark;  // group i's marks: at[firstMark[i] .. firstMark[i + 1])
+        std::vector<uint32_t> firstLead;  // and its codes: lead[firstLead[i] .. firstLead[i + 1])
+        std::vector<uint32_t> at;
+        std::vector<uint64_t> lead;
+
+        // Adds a group after every one held; false when e is not above them.
+        bool Append(uint32_t e, const uint32_t *marks, size_t markCount, uint32_t run,
+                    const uint64_t *codes, size_t codeCount);
+        void Clear() { *this = Packed(); }
+        void ShrinkToFit();
+    };
+    struct Loose {
+        std::vector<uint32_t> at;
+        std::vector<uint64_t> lead;
+        uint32_t sorted = 0;
+    };
+
+    static Group ViewOf(const Loose &g);
+    // Copies a packed group into the loose ones, so that it can grow.
+    Loose &LooseCopy(uint32_t entry);
+
+    Packed packed;
+    std::unordered_map<uint32_t, Loose> loose;  // by index entry; one here hides a packed one
+    FileId file;                                // the text file the marks were taken from
 };
 
 // What one read forward through a group passes: the marks after those known
@@ -102,7 +141,7 @@ public:
     Scan(LineMarks *owner, uint32_t groupEntry);
 
     // The group's marks known before the scan; null when there are none.
-    const Group *Known() const { return known; }
+    const Group *Known() const { return haveKnown ? &known : nullptr; }
 
     // The group's line offset starts at pos. Lines are passed in order,
     // none left out after the first.
@@ -121,7 +160,8 @@ public:
 private:
     LineMarks *marks;
     uint32_t entry;
-    Group *known;
+    Group known;
+    bool haveKnown = false;
     std::vector<uint32_t> fresh;  // marks past the known ones, in order
     uint64_t sorted;              // the run of ascending lines so far
 };

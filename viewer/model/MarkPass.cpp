@@ -158,6 +158,7 @@ bool MarkPass::MarkParts(int fd, uint64_t bytes, LineMarks &out)
             return false;
         out.Absorb(std::move(partMarks[k]));
     }
+    out.ShrinkToFit();
     return true;
 }
 
@@ -234,6 +235,6 @@ bool MarkPass::MarkGroup(TextReader &f, uint32_t e, uint64_t lines, LineMarks &o
     if (f.Error())
         return false;
     if (!at.empty() || sorted > 0)
-        out.Put(e, std::move(at), uint32_t(std::min<uint64_t>(sorted, UINT32_MAX)), std::move(lead));
+        out.Put(e, at, uint32_t(std::min<uint64_t>(sorted, UINT32_MAX)), lead);
     return true;
 }
