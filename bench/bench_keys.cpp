@@ -5,6 +5,7 @@
 // and without row auto-sizing.
 //
 //   bench_keys DIR     (DIR as for bench_model)
+#include "AllocatorSettings.h"
 #include "BigGridTable.h"
 #include "QuilloPanel.h"
 #include "QuilloTextCtrl.h"
@@ -52,6 +53,7 @@ public:
     {
         if (argc < 2)
             return false;
+        ApplyAllocatorSettings();
         dir = argv[1].ToStdString();
         // Pictures the panel cannot find are told on standard error, not in
         // a dialog that would wait for a click.

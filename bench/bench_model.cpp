@@ -7,6 +7,7 @@
 //   bench_model DIR callgrind worst|random
 //                             the lookups alone, for valgrind --tool=callgrind
 //                             --collect-atstart=no
+#include "AllocatorSettings.h"
 #include "DictionaryModel.h"
 #include "forward_scan.h"
 #include "ihash.h"
@@ -144,6 +145,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: bench_model DIR [callgrind worst|random]\n");
         return 2;
     }
+    ApplyAllocatorSettings();
     wxInitializer wx;
     Setup s;
     s.dir = argv[1];

@@ -1,5 +1,6 @@
 #include "QuilloApp.h"
 
+#include "AllocatorSettings.h"
 #include "QuilloFolders.h"
 #include "QuilloIcon.h"
 #include "QuilloPanel.h"
@@ -11,7 +12,6 @@
 
 #include <string>
 
-#include <malloc.h>
 
 const char kQuilloTitle[] = "Quillo - v.0.2";
 
@@ -33,11 +33,7 @@ QuilloApp::~QuilloApp() = default;
 
 bool QuilloApp::OnInit()
 {
-    // The background passes read in blocks of a megabyte. Left to itself
-    // the allocator raises its threshold for mapping a block to the largest
-    // one freed, and then keeps such blocks in each thread's arena after the
-    // thread is gone; a fixed threshold hands every one back when freed.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    ApplyAllocatorSettings();
     wxFrame *frame = QuilloCreateMainFrame(argv[0]);
     if (!frame)
         return false;
