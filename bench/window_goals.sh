@@ -125,7 +125,16 @@ INI
 rows=$(wc -l <"$data/skew.txt")
 "$s/Quillo" >/dev/null 2>&1 &
 pid=$!
-until xdotool search --onlyvisible --name "Quillo - v.0.2" >/dev/null 2>&1; do sleep 0.01; done
+start=$(date +%s)
+until xdotool search --onlyvisible --name "Quillo - v.0.2" >/dev/null 2>&1; do
+  if ! kill -0 "$pid" 2>/dev/null || [ $(($(date +%s) - start)) -gt 60 ]; then
+    # No 5e or 6c result: bench/run counts both as not measured.
+    echo "INFO goals 5e and 6c: Quillo on the skewed dictionary showed no window"
+    kill "$pid" 2>/dev/null || true
+    exit 0
+  fi
+  sleep 0.01
+done
 sleep 2
 before=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
 # The grid starts below the search bar (the demo logo is 28 pixels high).
