@@ -174,8 +174,8 @@ void DictionaryModel::TakePassMarks()
         return;
     std::unique_ptr<LineMarks> taken = pass->Take();
     pass.reset();
-    // The pass's threads each left an allocator arena holding the blocks
-    // they read; hand what is free in them back to the system.
+    // The blocks the pass's threads read are free now, but the allocator
+    // keeps free pages inside its heap; hand them back to the system.
     malloc_trim(0);
     // Taken from the file as it was when the pass read it: OpenText checks
     // them against the file open now, as it does the marks of every read.
