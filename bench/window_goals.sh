@@ -66,8 +66,7 @@ if [ -f "$tmp/deu.txt" ]; then
   q=$tmp/quillo
   mkdir -p "$q/pict" "$q/data" "$q/lang"
   cp "$build/viewer/app/Quillo" "$q/Quillo"
-  cp "$root"/data/demo/pict/*.png "$q/pict/"
-  cp "$tmp/lang.de" "$q/lang/lang.de"
+    cp "$tmp/lang.de" "$q/lang/lang.de"
   cp "$tmp/deu.txt" "$tmp/deu.ind" "$q/data/"
   cp "$root/data/demo/data/de-en-ding.png" "$q/data/deu.png"
   cat >"$q/Quillo.ini" <<'INI'
@@ -110,7 +109,6 @@ fi
 s=$tmp/skewq
 mkdir -p "$s/pict" "$s/data" "$s/lang"
 cp "$build/viewer/app/Quillo" "$s/Quillo"
-cp "$root"/data/demo/pict/*.png "$s/pict/"
 ln -sf "$data/skew.txt" "$s/data/skew.txt"
 ln -sf "$data/skew.ind" "$s/data/skew.ind"
 cp "$root/data/demo/data/de-en-ding.png" "$s/data/skew.png"
@@ -137,7 +135,7 @@ until xdotool search --onlyvisible --name "Quillo - v.0.2" >/dev/null 2>&1; do
 done
 sleep 2
 before=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
-# The grid starts below the search bar (the demo logo is 28 pixels high).
+# The grid starts below the search bar (the built-in logo is 28 pixels high).
 "$build/bench/bench_repaint" "Quillo - v.0.2" "$data/words.txt" 40 60 | tee "$tmp/repaint.out" | grep '^INFO' || true
 after=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
 kill "$pid"

@@ -53,12 +53,11 @@ printf '\x8a\x9a\x8d\x9d\x8e\x9e\x8c\x9c\x8f\x9f\n\xa9\xb9\xab\xbb\xae\xbe\xa6\x
 "$dictbuild" -q -k -r -f tab -l cs --write-table="$demo/lang/lang.cs-utf8" \
   "$demo/data/en-cs-freedict.txt" "$demo/data/cs-en-freedict"
 
-# Pictures: the window's own, and one per dictionary (the sample's picture
-# stands in for a dictionary that has none of its own).
+# Pictures: one per dictionary (the sample's picture stands in for a
+# dictionary that has none of its own). pict/ stays empty: the window's own
+# pictures are built in, drawn for scaled screens too, and a logo.png,
+# butt-on.png or butt-off.png put there replaces the built-in one.
 pict=$root/data/demo
-if compgen -G "$pict/pict/*" >/dev/null; then
-  cp "$pict"/pict/* "$demo/pict/"
-fi
 for name in cs-en-sample en-cs-freedict de-en-ding cs-en-freedict; do
   if [ -f "$pict/data/$name.png" ]; then
     cp "$pict/data/$name.png" "$demo/data/$name.png"

@@ -127,8 +127,7 @@ def xdotool(*args):
 
 
 def add_pictures(folder, base, source):
-    """The user's own pictures for the window and the dictionary's button."""
-    shutil.copytree(os.path.join(source, "data/demo/pict"), os.path.join(folder, "pict"))
+    """The user's own picture for the dictionary's button."""
     shutil.copy(os.path.join(source, "data/demo/data/sample.png"),
                 os.path.join(folder, "data", base + ".png"))
 
