@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
+#include <wx/scrolbar.h>
 #include <wx/stattext.h>
 
 namespace {
@@ -108,9 +109,12 @@ TEST_F(StartUpTest, WithoutDictionariesTheGridGivesWayToWhereTheyAreRead)
     EXPECT_NE(panel->emptyHint->GetLabel().Find(dicts), wxNOT_FOUND) << panel->emptyHint->GetLabel();
     EXPECT_TRUE(panel->emptyHint->IsShown());
     EXPECT_FALSE(panel->grid->IsShown());
-    // Centred where the grid would be.
+    EXPECT_FALSE(panel->rowBar->IsShown());
+    // Whole and centred where the grid would be, in the first window's
+    // 300 pixels.
     const wxRect hint = panel->emptyHint->GetRect();
     const wxRect grid = panel->grid->GetRect();
+    EXPECT_EQ(hint.GetSize(), panel->emptyHint->GetBestSize());
     EXPECT_TRUE(grid.Contains(hint)) << "hint " << hint.x << "," << hint.y << " " << hint.width
                                      << "x" << hint.height;
     EXPECT_LE(std::abs((hint.x + hint.width / 2) - (grid.x + grid.width / 2)), 1);

@@ -17,14 +17,16 @@ const char kQuilloTitle[] = "Quillo - v.0.2";
 
 namespace {
 
-// What a window without dictionaries says: where they are read from.
+// What a window without dictionaries says: where they are read from. The
+// command has a line of its own, so that the first window, 300 pixels wide,
+// shows it whole.
 wxString EmptyHint(const std::string &folder)
 {
     if (folder.empty())
-        return "No dictionary yet.\n\nSet QUILLO_HOME to the folder of your dictionaries;\n"
-               "add one with \"dictbuild --add NAME -l LANG FILE\".";
+        return "No dictionary yet.\n\nSet QUILLO_HOME to the folder\nof your dictionaries; add one with\n"
+               "\"dictbuild --add NAME -l LANG FILE\".";
     return "No dictionary yet.\n\nQuillo reads its dictionaries from\n" +
-           wxString(folder.c_str(), *wxConvFileName) + "\n\nAdd one with \"dictbuild --add NAME -l LANG FILE\".";
+           wxString(folder.c_str(), *wxConvFileName) + "\n\nAdd one with\n\"dictbuild --add NAME -l LANG FILE\".";
 }
 
 } // namespace

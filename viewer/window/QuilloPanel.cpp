@@ -288,8 +288,9 @@ void QuilloPanel::ShowEmptyHint(const wxString &text)
                                      wxALIGN_CENTRE_HORIZONTAL);
     else
         emptyHint->SetLabel(text);
-    // An empty grid would only cover the text.
+    // An empty grid and its scroll bar would only cover the text.
     grid->Hide();
+    rowBar->Hide();
     PlaceEmptyHint();
 }
 
