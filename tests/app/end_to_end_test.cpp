@@ -5,26 +5,25 @@
 // with QUILLO_TRACE=1, closes it like a window manager's close button does,
 // and checks that it exits with status 0.
 #include "test_files.h"
+#include "trace_reader.h"
 #include "viewer_folder.h"
+#include "x_input.h"
 #include "x_session.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 // After gtest: Xlib's macros (None, Bool) clash with its names.
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace fs = std::filesystem;
@@ -44,127 +43,6 @@ std::multiset<long> IconSizes(Display *dpy, Window w)
     return sizes;
 }
 
-// The state lines the program prints with QUILLO_TRACE=1 ("quillo: " and
-// name=value fields), read from the other end of its standard error.
-class TraceReader {
-public:
-    explicit TraceReader(int fd) : fd_(fd) {}
-    ~TraceReader() { close(fd_); }
-    TraceReader(const TraceReader &) = delete;
-    TraceReader &operator=(const TraceReader &) = delete;
-
-    // Waits until the last state printed has every expected field.
-    ::testing::AssertionResult WaitFor(const char *what, const std::map<std::string, std::string> &expected)
-    {
-        const auto end = std::chrono::steady_clock::now() + kProgramTimeout;
-        while (!Holds(expected)) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count())))
-                return ::testing::AssertionFailure() << what << ": wanted " << Show(expected) << ", last state "
-                                                     << Show(last_);
-        }
-        return ::testing::AssertionSuccess();
-    }
-
-private:
-    bool Holds(const std::map<std::string, std::string> &expected) const
-    {
-        for (const auto &[key, value] : expected) {
-            auto it = last_.find(key);
-            if (it == last_.end() || it->second != value)
-                return false;
-        }
-        return true;
-    }
-
-    // Reads what has come within ms milliseconds and takes in its whole
-    // lines; false once the program's end of the pipe is closed or nothing
-    // came.
-    bool ReadSome(int ms)
-    {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0)
-            return false;
-        char buf[4096];
-        const ssize_t n = read(fd_, buf, sizeof buf);
-        if (n <= 0)
-            return false;
-        pending_.append(buf, static_cast<size_t>(n));
-        for (size_t nl; (nl = pending_.find('\n')) != std::string::npos; pending_.erase(0, nl + 1))
-            TakeLine(pending_.substr(0, nl));
-        return true;
-    }
-
-    void TakeLine(const std::string &line)
-    {
-        const std::string prefix = "quillo: ";
-        if (line.compare(0, prefix.size(), prefix) != 0) {
-            std::fprintf(stderr, "%s\n", line.c_str());
-            return;
-        }
-        last_.clear();
-        size_t at = prefix.size();
-        while (at <= line.size()) {
-            size_t end = line.find(' ', at);
-            if (end == std::string::npos)
-                end = line.size();
-            const std::string field = line.substr(at, end - at);
-            const size_t eq = field.find('=');
-            if (eq != std::string::npos)
-                last_[field.substr(0, eq)] = field.substr(eq + 1);
-            at = end + 1;
-        }
-    }
-
-    static std::string Show(const std::map<std::string, std::string> &state)
-    {
-        std::string s = "{";
-        for (const auto &[key, value] : state)
-            s += " " + key + "=" + value;
-        return s + " }";
-    }
-
-    int fd_;
-    std::string pending_;
-    std::map<std::string, std::string> last_;
-};
-
-// Presses and releases the key sym, with modifier held when given, through
-// the server's test extension: real key events, as a keyboard makes them.
-void Tap(Display *dpy, KeySym sym, KeySym modifier = NoSymbol)
-{
-    const KeyCode key = XKeysymToKeycode(dpy, sym);
-    const KeyCode mod = modifier == NoSymbol ? 0 : XKeysymToKeycode(dpy, modifier);
-    if (mod)
-        XTestFakeKeyEvent(dpy, mod, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, key, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, key, False, CurrentTime);
-    if (mod)
-        XTestFakeKeyEvent(dpy, mod, False, CurrentTime);
-    XFlush(dpy);
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-}
-
-// Types lower-case letters one key at a time.
-void Type(Display *dpy, const std::string &letters)
-{
-    for (char c : letters)
-        Tap(dpy, XStringToKeysym(std::string(1, c).c_str()));
-}
-
-// A press and release of the first mouse button at (x, y) in w.
-void Click(Display *dpy, Window w, int x, int y)
-{
-    int rootX = 0, rootY = 0;
-    Window child;
-    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), x, y, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), rootX, rootY, CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-    XFlush(dpy);
-}
-
 // Whether w has become width x height within the timeout.
 bool WaitForSize(Display *dpy, Window w, int width, int height)
 {
@@ -174,21 +52,6 @@ bool WaitForSize(Display *dpy, Window w, int width, int height)
            std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return a.width == width && a.height == height;
-}
-
-// Gives w the keyboard focus, as a click on it would; whether it has it.
-bool Focus(Display *dpy, Window w)
-{
-    const auto end = std::chrono::steady_clock::now() + kProgramTimeout;
-    Window focus = 0;
-    int revert = 0;
-    do {
-        XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
-        XSync(dpy, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        XGetInputFocus(dpy, &focus, &revert);
-    } while (focus != w && std::chrono::steady_clock::now() < end);
-    return focus == w;
 }
 
 struct Launch {
@@ -318,8 +181,7 @@ TEST_F(QuilloInUse, TypesSwitchesByKeyAndByButtonAndShowsTheRightRows)
     ASSERT_TRUE(display && *display) << "needs an X display (run under xvfb-run)";
     Display *dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
-    int event, error, major, minor;
-    ASSERT_TRUE(XTestQueryExtension(dpy, &event, &error, &major, &minor)) << "no test extension";
+    ASSERT_TRUE(HasTestExtension(dpy)) << "no test extension";
 
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);

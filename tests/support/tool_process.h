@@ -1,7 +1,8 @@
 // A command-line tool run as a child process: standard output and error
 // captured in files, extra environment, an address-space limit, signals
-// sent to it while it runs. Every run is killed after a minute, so that a
-// tool that hangs fails its test rather than stopping the suite.
+// sent to it while it runs. Every run is killed after a minute (or the time
+// its options give), so that a tool that hangs fails its test rather than
+// stopping the suite.
 #ifndef QUILLO_TOOL_PROCESS_H
 #define QUILLO_TOOL_PROCESS_H
 
@@ -23,6 +24,7 @@ struct ToolOptions {
     std::string cwd;
     std::vector<std::pair<std::string, std::string>> env;  // set in the child
     rlim_t addressSpace;                                    // RLIMIT_AS of the child
+    unsigned seconds = 60;                                  // killed after this long
 
     ToolOptions(std::string folder = ".", std::vector<std::pair<std::string, std::string>> variables = {},
                 rlim_t limit = RLIM_INFINITY)
@@ -84,7 +86,7 @@ private:
             _exit(121);
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ})
             signal(sig, SIG_DFL);
-        alarm(60);
+        alarm(o.seconds);
         std::vector<char *> argv{const_cast<char *>(exe.c_str())};
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));

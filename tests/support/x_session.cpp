@@ -1,5 +1,6 @@
 #include "x_session.h"
 
+#include <filesystem>
 #include <thread>
 
 #include <signal.h>
@@ -46,7 +47,7 @@ long WindowPid(Display *dpy, Window w)
     return pid.size() == 1 ? pid[0] : -1;
 }
 
-Window FindWindow(Display *dpy, Window under, pid_t pid)
+Window FindWindow(Display *dpy, Window under, pid_t pid, const std::string &title)
 {
     Window root, parent, *children = nullptr;
     unsigned count = 0;
@@ -54,10 +55,10 @@ Window FindWindow(Display *dpy, Window under, pid_t pid)
         return 0;
     Window found = 0;
     for (unsigned i = 0; i < count && !found; ++i) {
-        if (WindowTitle(dpy, children[i]) == kQuilloTitle && WindowPid(dpy, children[i]) == pid)
+        if (WindowTitle(dpy, children[i]) == title && WindowPid(dpy, children[i]) == pid)
             found = children[i];
         else
-            found = FindWindow(dpy, children[i], pid);
+            found = FindWindow(dpy, children[i], pid, title);
     }
     if (children)
         XFree(children);
@@ -97,7 +98,7 @@ pid_t StartProgram(const std::string &program, const std::string &from, bool bar
     for (const std::string &e : env)
         envp.push_back(const_cast<char *>(e.c_str()));
     envp.push_back(nullptr);
-    const std::string name = bareName ? "Quillo" : program;
+    const std::string name = bareName ? std::filesystem::path(program).filename().string() : program;
     char *argv[] = {const_cast<char *>(name.c_str()), nullptr};
 
     const pid_t pid = fork();

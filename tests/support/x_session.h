@@ -33,8 +33,8 @@ std::vector<long> CardinalProperty(Display *dpy, Window w, const char *name, lon
 // The process id w's owner set (_NET_WM_PID), or -1.
 long WindowPid(Display *dpy, Window w);
 
-// The window below under titled kQuilloTitle that belongs to pid, or 0.
-Window FindWindow(Display *dpy, Window under, pid_t pid);
+// The window below under titled title that belongs to pid, or 0.
+Window FindWindow(Display *dpy, Window under, pid_t pid, const std::string &title = kQuilloTitle);
 
 // The window of pid, waited for up to kProgramTimeout; 0 if none came.
 Window WaitForWindow(Display *dpy, pid_t pid);
@@ -42,8 +42,9 @@ Window WaitForWindow(Display *dpy, pid_t pid);
 // The environment of the test with each "name=value" of set in place.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string> &set);
 
-// Starts program in the folder from with the environment env; by its bare
-// name through PATH when bareName is set, so that argv[0] has no directory.
+// Starts program in the folder from with the environment env; by its file
+// name alone through PATH when bareName is set, so that argv[0] has no
+// directory.
 // Its standard error goes to errorFd unless that is -1. The child does only
 // what is safe after a fork in a process with threads. The process id, or
 // -1 when fork failed.

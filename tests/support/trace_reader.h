@@ -1,0 +1,37 @@
+// The state lines Quillo prints with QUILLO_TRACE=1 ("quillo: " and
+// name=value fields, such as name=, search=, top= and word=), read from the
+// other end of its standard error. Other lines are passed on to the test's
+// own standard error.
+#ifndef QUILLO_TRACE_READER_H
+#define QUILLO_TRACE_READER_H
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+class TraceReader {
+public:
+    // Takes fd, the reading end of the program's standard error, and closes
+    // it at the end.
+    explicit TraceReader(int fd) : fd_(fd) {}
+    ~TraceReader();
+    TraceReader(const TraceReader &) = delete;
+    TraceReader &operator=(const TraceReader &) = delete;
+
+    // Waits up to kProgramTimeout until the last state printed has every
+    // expected field; what names the step in the failure message.
+    ::testing::AssertionResult WaitFor(const char *what, const std::map<std::string, std::string> &expected);
+
+private:
+    bool Holds(const std::map<std::string, std::string> &expected) const;
+    bool ReadSome(int ms);
+    void TakeLine(const std::string &line);
+    static std::string Show(const std::map<std::string, std::string> &state);
+
+    int fd_;
+    std::string pending_;
+    std::map<std::string, std::string> last_;
+};
+
+#endif
