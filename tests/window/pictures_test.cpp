@@ -20,6 +20,7 @@
 #include <wx/tooltip.h>
 #include <wx/uiaction.h>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -66,6 +67,60 @@ wxColour At(const wxImage &image, int x, int y)
 {
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
+
+#ifdef __WXGTK__
+// The text of the tooltip GTK shows now, empty when none is shown. GTK's
+// functions are looked up at run time, as the viewer's accessible names
+// do, so the test needs no GTK headers.
+struct GList {
+    void *data;
+    GList *next;
+    GList *prev;
+};
+
+template <typename F>
+F Gtk(const char *symbol)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, symbol));
+}
+
+void CollectLabels(void *widget, wxString *text)
+{
+    static const auto name = Gtk<const char *(*)(void *)>("gtk_widget_get_name");
+    static const auto isContainer = Gtk<int (*)(void *, unsigned long)>("g_type_check_instance_is_a");
+    static const auto containerType = Gtk<unsigned long (*)()>("gtk_container_get_type");
+    static const auto children = Gtk<GList *(*)(void *)>("gtk_container_get_children");
+    static const auto freeList = Gtk<void (*)(GList *)>("g_list_free");
+    static const auto labelText = Gtk<const char *(*)(void *)>("gtk_label_get_text");
+    if (wxString(name(widget)) == "GtkLabel") {
+        *text += wxString::FromUTF8(labelText(widget));
+        return;
+    }
+    if (!isContainer(widget, containerType()))
+        return;
+    GList *list = children(widget);
+    for (GList *l = list; l; l = l->next)
+        CollectLabels(l->data, text);
+    freeList(list);
+}
+
+wxString ShownToolTip()
+{
+    static const auto toplevels = Gtk<GList *(*)()>("gtk_window_list_toplevels");
+    static const auto name = Gtk<const char *(*)(void *)>("gtk_widget_get_name");
+    static const auto visible = Gtk<int (*)(void *)>("gtk_widget_get_visible");
+    static const auto freeList = Gtk<void (*)(GList *)>("g_list_free");
+    wxString text;
+    if (!toplevels || !name || !visible)
+        return text;
+    GList *list = toplevels();
+    for (GList *l = list; l; l = l->next)
+        if (wxString(name(l->data)) == "GtkTooltipWindow" && visible(l->data))
+            CollectLabels(l->data, &text);
+    freeList(list);
+    return text;
+}
+#endif
 
 int DarkPixels(const wxImage &image)
 {
@@ -226,6 +281,20 @@ TEST_F(PicturesTest, ButtonsCarryTheFullNameTheirKeysAndAnAccessibleName)
     EXPECT_TRUE(button->fallbackLabel.empty());
     EXPECT_EQ(AccessibleName(panel->logoButton), "About Quillo");
     EXPECT_EQ(panel->logoButton->GetToolTipText(), "About Quillo");
+#ifdef __WXGTK__
+    // The pointer resting on the button shows the tooltip.
+    wxUIActionSimulator sim;
+    const wxRect at = button->GetScreenRect();
+    sim.MouseMove(at.x + at.width / 2, at.y + at.height / 2);
+    wxString shown;
+    for (int waited = 0; waited < 3000 && shown.empty(); waited += 50) {
+        PumpEvents(50);
+        shown = ShownToolTip();
+    }
+    EXPECT_EQ(shown, name + "\n" + QuilloPanel::kSwitchHint);
+    sim.MouseMove(0, 0);
+    PumpEvents(50);
+#endif
 }
 
 TEST(Pictures, UserPicturesScaleSmoothly)
