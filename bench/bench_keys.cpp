@@ -76,9 +76,13 @@ private:
 
     // The rows found by the typed words, in the order typed (with auto-sizing).
     std::vector<int> found;
+    // Of each keystroke's time, the part before the repaint: the lookup,
+    // the rows sized, the window moved (the last Type only).
+    std::vector<double> searchTimes;
 
     std::vector<double> Type(bool autoSize, const std::vector<std::string> &words)
     {
+        searchTimes.clear();
         DictionaryDescriptor d;
         d.basePath = dir + "/skew";
         d.collationPath = dir + "/lang.bench";
@@ -94,9 +98,11 @@ private:
                 wxString text(w.data(), wxConvISO8859_1, n);
                 auto t0 = std::chrono::steady_clock::now();
                 panel->searchBox->SetValue(text);  // sends the text-changed event
+                auto searched = std::chrono::steady_clock::now();
                 panel->grid->Update();
                 auto t1 = std::chrono::steady_clock::now();
                 times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                searchTimes.push_back(std::chrono::duration<double, std::milli>(searched - t0).count());
                 if (autoSize)
                     found.push_back(panel->topRow);
             }
@@ -115,9 +121,10 @@ private:
         for (bool autoSize : {false, true}) {
             std::vector<double> t = Type(autoSize, typed);
             double p99 = Quantile(t, 0.99);
-            std::printf("INFO keystrokes%s: %zu, median %.2f ms, p99 %.2f ms, max %.2f ms\n",
+            std::printf("INFO keystrokes%s: %zu, median %.2f ms, p99 %.2f ms, max %.2f ms; before the repaint"
+                        " median %.2f ms, p99 %.2f ms\n",
                         autoSize ? " with row auto-sizing" : "", t.size(), Quantile(t, 0.5), p99,
-                        Quantile(t, 1.0));
+                        Quantile(t, 1.0), Quantile(searchTimes, 0.5), Quantile(searchTimes, 0.99));
             // Auto-sized rows: half the budget, as the window grid holds
             // the sized rows' heights for its window only.
             const double goal = autoSize ? 8 : 16;
