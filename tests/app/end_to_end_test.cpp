@@ -179,17 +179,14 @@ TEST_F(QuilloInUse, TypesSwitchesByKeyAndByButtonAndShowsTheRightRows)
 {
     const char *display = getenv("DISPLAY");
     ASSERT_TRUE(display && *display) << "needs an X display (run under xvfb-run)";
-    Display *dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
-    ASSERT_TRUE(HasTestExtension(dpy)) << "no test extension";
+    Display *dpy = OpenInputDisplay();
+    ASSERT_NE(dpy, nullptr) << "no display with the test extension";
 
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    TraceReader trace(pipeFds[0]);
     // Started from another folder: the program finds its files in its own.
-    const pid_t pid = StartProgram(programDir / "Quillo", "/", false, EnvironmentWith({"QUILLO_TRACE=1"}), pipeFds[1]);
-    close(pipeFds[1]);
-    ASSERT_GE(pid, 0);
+    TracedProgram viewer = StartTraced(programDir / "Quillo", "/", false, EnvironmentWith({"QUILLO_TRACE=1"}));
+    ASSERT_GE(viewer.pid, 0);
+    const pid_t pid = viewer.pid;
+    TraceReader &trace = *viewer.trace;
 
     const Window w = WaitForWindow(dpy, pid);
     EXPECT_NE(w, 0u) << "no window titled \"" << kQuilloTitle << "\" appeared";

@@ -220,19 +220,16 @@ TEST_F(InstalledPackage, ItsToolAddsADictionaryAndItsViewerFindsTypedWords)
     fs::copy_file(demo / "data/sample.png", folder / "data/English-Czech.png");
     const std::set<std::string> before = Tree(folder);
 
-    Display *dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
-    ASSERT_TRUE(HasTestExtension(dpy)) << "no test extension";
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    TraceReader trace(pipeFds[0]);
+    Display *dpy = OpenInputDisplay();
+    ASSERT_NE(dpy, nullptr) << "no display with the test extension";
     // Started by its bare name through PATH, as the desktop file starts it.
     const std::vector<std::string> env =
         ViewerEnvironment({"HOME=" + home.string(), "QUILLO_HOME=" + folder.string(), "QUILLO_TRACE=1",
                            "PATH=" + usr_ + "/bin:" + std::getenv("PATH")});
-    const pid_t pid = StartProgram(usr_ + "/bin/quillo", "/", true, env, pipeFds[1]);
-    close(pipeFds[1]);
-    ASSERT_GE(pid, 0);
+    TracedProgram viewer = StartTraced(usr_ + "/bin/quillo", "/", true, env);
+    ASSERT_GE(viewer.pid, 0);
+    const pid_t pid = viewer.pid;
+    TraceReader &trace = *viewer.trace;
 
     EXPECT_TRUE(
         trace.WaitFor("start", {{"name", "English-Czech"}, {"search", ""}, {"top", "0"}, {"word", "apple"}}));

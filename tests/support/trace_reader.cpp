@@ -8,6 +8,19 @@
 #include <poll.h>
 #include <unistd.h>
 
+TracedProgram StartTraced(const std::string &program, const std::string &from, bool bareName,
+                          const std::vector<std::string> &env)
+{
+    TracedProgram started;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return started;
+    started.trace = std::make_unique<TraceReader>(fds[0]);
+    started.pid = StartProgram(program, from, bareName, env, fds[1]);
+    close(fds[1]);
+    return started;
+}
+
 TraceReader::~TraceReader()
 {
     close(fd_);

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
 
 class TraceReader {
 public:
@@ -33,5 +37,14 @@ private:
     std::string pending_;
     std::map<std::string, std::string> last_;
 };
+
+// A program started as StartProgram starts it, its standard error read by
+// trace; pid is -1 when it could not be started.
+struct TracedProgram {
+    pid_t pid = -1;
+    std::unique_ptr<TraceReader> trace;
+};
+TracedProgram StartTraced(const std::string &program, const std::string &from, bool bareName,
+                          const std::vector<std::string> &env);
 
 #endif

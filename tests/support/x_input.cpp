@@ -13,6 +13,16 @@ bool HasTestExtension(Display *dpy)
     return XTestQueryExtension(dpy, &event, &error, &major, &minor);
 }
 
+Display *OpenInputDisplay()
+{
+    Display *dpy = XOpenDisplay(nullptr);
+    if (dpy && !HasTestExtension(dpy)) {
+        XCloseDisplay(dpy);
+        dpy = nullptr;
+    }
+    return dpy;
+}
+
 void Tap(Display *dpy, KeySym sym, KeySym modifier)
 {
     const KeyCode key = XKeysymToKeycode(dpy, sym);

@@ -14,6 +14,10 @@
 // Whether the server has the test extension the other helpers need.
 bool HasTestExtension(Display *dpy);
 
+// A connection to the display, or null when there is none or it lacks the
+// test extension.
+Display *OpenInputDisplay();
+
 // Presses and releases the key sym, with modifier held when given.
 void Tap(Display *dpy, KeySym sym, KeySym modifier = NoSymbol);
 
