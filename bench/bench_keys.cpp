@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -37,10 +38,12 @@ std::vector<std::string> ReadWords(const std::string &path, size_t max)
     return out;
 }
 
+// The q-quantile of v; with nothing timed, infinity, so that no goal is met
+// by typing nothing.
 double Quantile(std::vector<double> v, double q)
 {
     if (v.empty())
-        return 0;
+        return std::numeric_limits<double>::infinity();
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
 }

@@ -28,6 +28,7 @@
 #include <random>
 #include <utility>
 #include <string>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -39,10 +40,12 @@ double Micros(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::micro>(b - a).count();
 }
 
+// The q-quantile of v; with nothing timed, infinity, so that no goal is met
+// by timing nothing.
 double Quantile(std::vector<double> v, double q)
 {
     if (v.empty())
-        return 0;
+        return std::numeric_limits<double>::infinity();
     std::sort(v.begin(), v.end());
     size_t i = size_t(q * double(v.size() - 1) + 0.5);
     return v[std::min(i, v.size() - 1)];

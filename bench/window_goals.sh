@@ -140,7 +140,9 @@ before=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
 after=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
 kill "$pid"
 wait "$pid" 2>/dev/null || true
-p99=$(awk '/^p99/ { print $2 }' "$tmp/repaint.out")
+# No figure when no key was typed or none repainted the grid: 6c is then
+# not measured, which bench/run counts as missed.
+p99=$(awk '/^p99/ && $4 > 0 && $6 < $4 { print $2 }' "$tmp/repaint.out")
 echo "INFO Quillo on $rows rows with auto-sized rows: ${before} KiB before typing, ${after} KiB after;" \
   "empty grid ${br} KiB"
 echo "RESULT|5e Quillo RSS, auto-sized rows / empty grid|$(r "$after" "$br")|x|1.15|$(met "$(r "$after" "$br")" 1.15)" >>"$results"
