@@ -120,6 +120,50 @@ TEST(LineMarks, RowsAndLookupsMatchAForwardScanBeforeAndAfterThePass)
         }
 }
 
+// Groups taken over from another set of marks (a pass's part) replace this
+// set's own groups of the same entries, whether a pass put them or a read
+// found them, and leave the others as they were.
+TEST(LineMarks, AbsorbedGroupsReplaceTheirOwnEntries)
+{
+    struct Case {
+        const char *what;
+        std::vector<uint32_t> put, read, taken;  // entries, in this order
+    };
+    const Case cases[] = {
+        {"into none", {}, {}, {3, 9}},
+        {"after all of those put", {1, 3}, {}, {3, 9}},
+        {"before and among those put", {5, 3}, {}, {3, 9}},
+        {"those put out of order", {9, 3}, {}, {2, 3}},
+        {"a read's group, none put", {}, {3}, {3, 9}},
+        {"a read's group after those put", {1}, {3, 7}, {3, 9}},
+    };
+    // Entry e's first mark: 100 + e when put, 200 + e when found by a read,
+    // 300 + e when taken over.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LineMarks marks, part;
+        for (uint32_t e : c.put)
+            marks.Put(e, {100 + e}, 1, {});
+        for (uint32_t e : c.read) {
+            LineMarks::Scan read(&marks, e);
+            read.Line(LineMarks::kSpacing, 200 + e);
+            read.Keep();
+        }
+        for (uint32_t e : c.taken)
+            part.Put(e, {300 + e}, 1, {});
+        marks.Absorb(std::move(part));
+        for (uint32_t e = 0; e < 10; e++) {
+            auto in = [e](const std::vector<uint32_t> &v) { return std::count(v.begin(), v.end(), e) > 0; };
+            const uint32_t want = in(c.taken) ? 300 : in(c.read) ? 200 : in(c.put) ? 100 : 0;
+            LineMarks::Group g;
+            ASSERT_EQ(marks.Find(e, &g), want != 0) << "entry " << e;
+            if (want != 0) {
+                EXPECT_EQ(g.Mark(1), want + e) << "entry " << e;
+            }
+        }
+    }
+}
+
 // The text changes under an open model whose marks were taken from the old
 // text: rows and lookups read the new text as a forward read from the same
 // index does, with no marks of the old one.

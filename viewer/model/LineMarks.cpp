@@ -142,6 +142,10 @@ void LineMarks::Absorb(LineMarks &&other)
     // A pass's parts come in ascending order of their entries: their packed
     // groups join this one's end to end.
     Packed &from = other.packed;
+    // A loose group of this one's would hide the packed group that replaces it.
+    if (!loose.empty())
+        for (uint32_t e : from.entry)
+            loose.erase(e);
     if (packed.entry.empty()) {
         packed = std::move(from);
     } else if (!from.entry.empty() && from.entry.front() > packed.entry.back()) {
