@@ -18,9 +18,13 @@
 
 namespace {
 
-// Bytes read at a time: large enough that the reads cost little, small
-// enough that a cancel is seen within a millisecond or so.
+// The most of a line searched, and so the bytes a block holds.
 constexpr size_t kBlock = size_t(1) << 20;
+// Bytes read (and then searched) at a time: large enough that the reads
+// cost little, small enough that a cancel is seen within a fraction of a
+// millisecond. Start waits for that on the window's thread at every key
+// typed while suggestions are searched.
+constexpr size_t kRead = size_t(1) << 18;
 
 // How many times c occurs in [p, end).
 size_t CountByte(const char *p, const char *end, char c)
@@ -152,8 +156,8 @@ ScanState Scan::Run()
     return state;
 }
 
-// Lines go whole into SearchLines, the part of a line at a block's end is
-// carried to the next block. A line longer than a block is searched in its
+// Lines go whole into SearchLines, the part of a line at a read's end is
+// carried into the next read. A line longer than a block is searched in its
 // first block only and then skipped to its end.
 ScanState Scan::ReadAll(int fd, off_t size)
 {
@@ -163,7 +167,7 @@ ScanState Scan::ReadAll(int fd, off_t size)
     while (!Full()) {
         if (cancel.load(std::memory_order_relaxed))
             return ScanState::Cancelled;
-        size_t want = size_t(std::min<uint64_t>(kBlock - have, uint64_t(size) - pos));
+        size_t want = size_t(std::min<uint64_t>(std::min(kRead, kBlock - have), uint64_t(size) - pos));
         ssize_t got = want ? pread(fd, raw.get() + have, want, off_t(pos)) : 0;
         if (got < 0 && errno == EINTR)
             continue;

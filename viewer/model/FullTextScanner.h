@@ -59,8 +59,9 @@ struct ScanHit {
     std::string headword;
 };
 
-// Runs a search on this thread. onHits gets each block's rows in ascending
-// order (headwords filled when wantHeadwords); cancel is read once a block.
+// Runs a search on this thread. onHits gets the rows of each read in ascending
+// order (headwords filled when wantHeadwords); cancel is read before each
+// read of the file, a quarter of a MiB at most.
 // An empty term, or one holding a line feed or tab, finds nothing.
 ScanState ScanText(const ScanRequest &req, const std::atomic<bool> &cancel, bool wantHeadwords,
                    const std::function<void(std::vector<ScanHit> &)> &onHits);
