@@ -269,7 +269,7 @@ void WrappingRenderer::Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const 
             y += dc.GetCharHeight();
             continue;
         }
-        const wxCoord height = measurer->TextSize(dc, line).y;
+        const wxCoord height = measurer->LineHeight(dc, line);
         if (y + height >= top)
             dc.DrawText(line, rect.x + 1, y);
         y += height;

@@ -23,6 +23,9 @@ public:
 
     // The size of text in dc's font, as dc's GetTextExtent gives it.
     virtual wxSize TextSize(wxDC &dc, const wxString &text) = 0;
+
+    // The height of one of the lines WrappedLines gave, as TextSize gives it.
+    virtual wxCoord LineHeight(wxDC &dc, const wxString &line) { return TextSize(dc, line).y; }
 };
 
 class WrappingRenderer : public wxGridCellAutoWrapStringRenderer {

@@ -2,6 +2,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/dcgraph.h>
+#include <wx/tokenzr.h>
 
 #include <algorithm>
 #include <memory>
@@ -78,6 +79,44 @@ public:
 };
 
 }  // namespace
+
+struct QuilloGrid::Measuring {
+    wxClientDC window;
+    MeasuringDC cells;
+    wxClientDC labels;
+    Measuring(wxWindow *w, QuilloGrid::Extents &known, const wxFont &labelFont)
+        : window(w), cells(window, known), labels(w)
+    {
+        labels.SetFont(labelFont);
+    }
+};
+
+void QuilloGrid::DeleteMeasuring::operator()(Measuring *m) const
+{
+    delete m;
+}
+
+QuilloGrid::Measuring *QuilloGrid::MeasuringContexts(MeasuringPtr &made)
+{
+    // Making the contexts asks the display for its resolution, which waits
+    // for it to finish what it was sent (the last rows drawn, say): the
+    // contexts of a grid on the screen are kept until the resolution
+    // changes. Those of a grid not shown yet are made for the call alone.
+    if (measuring_)
+        return measuring_.get();
+    made.reset(new Measuring(GetGridWindow(), extents_, GetLabelFont()));
+    if (!GetGridWindow()->IsShownOnScreen())
+        return made.get();
+    if (!boundDpiChange_) {
+        boundDpiChange_ = true;
+        Bind(wxEVT_DPI_CHANGED, [this](wxDPIChangedEvent &event) {
+            measuring_.reset();
+            event.Skip();
+        });
+    }
+    measuring_ = std::move(made);
+    return measuring_.get();
+}
 
 uint32_t QuilloGrid::Extents::FontId(const wxString &fontKey)
 {
@@ -224,6 +263,47 @@ wxSize QuilloGrid::TextSize(wxDC &dc, const wxString &text)
     return wxSize(e.x, e.y);
 }
 
+namespace {
+
+// Whether every character of text is of the first 256 but the control
+// ones, a tab allowed.
+bool PrintableLatin1(const wxString &text)
+{
+    for (wxString::const_iterator i = text.begin(); i != text.end(); ++i) {
+        const uint32_t c = uint32_t(wxUniChar(*i).GetValue());
+        if (c > 0xff || (c < 0x20 && c != '\t') || (c >= 0x7f && c < 0xa0))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+wxCoord QuilloGrid::LineHeight(wxDC &dc, const wxString &line)
+{
+    const uint32_t font = DrawnFontId(dc);
+    if (const Extent *whole = extents_.Find(font, line))
+        return whole->y;
+    if (!line.empty() && PrintableLatin1(line)) {
+        // Words as WrappedLines measured them: each with the blank after it.
+        wxStringTokenizer words(line, wxS(" \t"), wxTOKEN_RET_DELIMS);
+        bool alike = true;
+        Extent first;
+        for (bool any = false; alike && words.HasMoreTokens(); any = true) {
+            const Extent *e = extents_.Find(font, words.GetNextToken());
+            if (e == nullptr)
+                alike = false;
+            else if (!any)
+                first = *e;
+            else
+                alike = e->y == first.y && e->descent == first.descent;
+        }
+        if (alike)
+            return first.y;
+    }
+    return Measured(dc, line).y;
+}
+
 int QuilloGrid::FittingRowHeight(int row, wxDC &dc, wxDC &labelDC)
 {
     int best = 0;
@@ -269,8 +349,8 @@ std::vector<int> QuilloGrid::FitBand(int from, int to)
         fits_.clear();
     // Cells and labels are measured on contexts of their own, so that
     // neither changes font from row to row; made when first needed.
-    std::unique_ptr<wxClientDC> window, labelDC;
-    std::unique_ptr<MeasuringDC> dc;
+    MeasuringPtr made;
+    Measuring *on = nullptr;
     for (int row = from; row < to; ++row) {
         if (GetRowHeight(row) == 0)
             continue;
@@ -283,13 +363,9 @@ std::vector<int> QuilloGrid::FitBand(int from, int to)
             fit[size_t(row - from)] = known->second.height;
             continue;
         }
-        if (!dc) {
-            window.reset(new wxClientDC(GetGridWindow()));
-            dc.reset(new MeasuringDC(*window, extents_));
-            labelDC.reset(new wxClientDC(GetGridWindow()));
-            labelDC->SetFont(GetLabelFont());
-        }
-        int height = FittingRowHeight(row, *dc, *labelDC);
+        if (!on)
+            on = MeasuringContexts(made);
+        int height = FittingRowHeight(row, on->cells, on->labels);
         fits_[at] = Fit{key, height};
         fit[size_t(row - from)] = height;
     }

@@ -77,6 +77,13 @@ public:
     // the size of a text, taken from extents_ where known.
     wxArrayString WrappedLines(wxDC &dc, const wxString &text, wxCoord maxWidth) override;
     wxSize TextSize(wxDC &dc, const wxString &text) override;
+    // A line drawn in one font is as high as each of its words measured
+    // alone, so a line whose words were all measured while wrapping its
+    // row is not measured again when the row is drawn. Taken for a line
+    // of the first 256 characters but the control ones (every text font
+    // has those, so the line is drawn in one font) whose words are kept
+    // with one height and descent; any other line is measured.
+    wxCoord LineHeight(wxDC &dc, const wxString &line) override;
 
     // Text extents measured while sizing and drawing rows, by font and
     // text: the words of the rows, which repeat from row to row, and the
@@ -163,6 +170,18 @@ private:
     // The height AutoSizeRow would give row, its cells measured on dc and
     // its label on labelDC, which holds the label font.
     int FittingRowHeight(int row, wxDC &dc, wxDC &labelDC);
+
+    // The contexts rows are measured on: the cells' (which remembers text
+    // sizes in extents_) and the labels'.
+    struct Measuring;
+    struct DeleteMeasuring {
+        void operator()(Measuring *m) const;
+    };
+    using MeasuringPtr = std::unique_ptr<Measuring, DeleteMeasuring>;
+    // The kept contexts, or else new ones owned by made.
+    Measuring *MeasuringContexts(MeasuringPtr &made);
+    MeasuringPtr measuring_;
+    bool boundDpiChange_ = false;
 
     // The heights rows [from, to) fit, -1 for a hidden row.
     std::vector<int> FitBand(int from, int to);
