@@ -2,7 +2,10 @@
 // display, the 5,000,000-line dictionary loaded, words typed one character at
 // a time. Each keystroke is timed from the text change to the grid repainted
 // (wxGrid::Update paints what the change invalidated before returning), with
-// and without row auto-sizing.
+// and without row auto-sizing. Between two keys, as in the pause a typist
+// leaves, the window gets its idle time: what a keystroke leaves to it (the
+// rows of the band the grid does not show) is done and drawn, and timed
+// apart.
 //
 //   bench_keys DIR     (DIR as for bench_model)
 #include "AllocatorSettings.h"
@@ -82,10 +85,13 @@ private:
     // Of each keystroke's time, the part before the repaint: the lookup,
     // the rows sized, the window moved (the last Type only).
     std::vector<double> searchTimes;
+    // Of each keystroke, the work left to idle time, timed apart.
+    std::vector<double> idleTimes;
 
     std::vector<double> Type(bool autoSize, const std::vector<std::string> &words)
     {
         searchTimes.clear();
+        idleTimes.clear();
         DictionaryDescriptor d;
         d.basePath = dir + "/skew";
         d.collationPath = dir + "/lang.bench";
@@ -108,6 +114,13 @@ private:
                 searchTimes.push_back(std::chrono::duration<double, std::milli>(searched - t0).count());
                 if (autoSize)
                     found.push_back(panel->topRow);
+                // The time a typist leaves before the next key: what the
+                // keystroke left to idle time is done and drawn.
+                for (int k = 0; k < 1000 && wxTheApp->ProcessIdle(); k++) {
+                }
+                panel->grid->Update();
+                auto t2 = std::chrono::steady_clock::now();
+                idleTimes.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
             }
         }
         return times;
@@ -128,6 +141,9 @@ private:
                         " median %.2f ms, p99 %.2f ms\n",
                         autoSize ? " with row auto-sizing" : "", t.size(), Quantile(t, 0.5), p99,
                         Quantile(t, 1.0), Quantile(searchTimes, 0.5), Quantile(searchTimes, 0.99));
+            std::printf("INFO   after each key, idle time's work and its repaint (untimed above): median %.2f ms,"
+                        " p99 %.2f ms, max %.2f ms\n",
+                        Quantile(idleTimes, 0.5), Quantile(idleTimes, 0.99), Quantile(idleTimes, 1.0));
             // Auto-sized rows: half the budget, as the window grid holds
             // the sized rows' heights for its window only.
             const double goal = autoSize ? 8 : 16;

@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include <wx/app.h>
+
 void PanelWindowTest::SetUp()
 {
     frame = new wxFrame(nullptr, wxID_ANY, "Quillo window test", wxPoint(0, 0), wxSize(300, 300));
@@ -33,6 +35,12 @@ void PanelWindowTest::FocusSearchBox()
     panel->searchBox->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == panel->searchBox; }));
     PumpEvents(50);
+}
+
+void PanelWindowTest::RunIdleTime()
+{
+    for (int round = 0; round < 1000 && wxTheApp->ProcessIdle(); ++round) {
+    }
 }
 
 ::testing::AssertionResult PanelWindowTest::RowAtTop(int row) const

@@ -24,6 +24,10 @@ protected:
     // that simulated keys reach it.
     void FocusSearchBox();
 
+    // Gives the window the idle time it has between a user's keys, so that
+    // what a search left to it is done.
+    void RunIdleTime();
+
     // Whether dictionary row's top edge is exactly at the top of the grid's
     // visible area, or as close as the end of the dictionary allows.
     ::testing::AssertionResult RowAtTop(int row) const;

@@ -231,6 +231,24 @@ TEST_F(PanelWindowTest, SearchSizesTheBandAroundTheFoundRowAndPutsItAtTheTop)
     panel->searchBox->ChangeValue("ad");  // row 3
     panel->SearchWord(true);
     EXPECT_EQ(panel->topRow, 3);
+    // Before the grid is drawn, only the rows it shows are sized...
+    const int shown = panel->grid->GetGridWindow()->GetClientSize().y;
+    ASSERT_GT(shown, 0);
+    int row = 3;
+    for (int filled = 0; filled < shown; ++row) {
+        EXPECT_NE(panel->grid->GetRowSize(row), 40) << "row " << row;
+        filled += panel->grid->GetRowSize(row);
+    }
+    EXPECT_EQ(panel->grid->GetRowSize(row), 40) << "row " << row;
+    EXPECT_EQ(panel->grid->GetRowSize(2), 40);
+    EXPECT_TRUE(RowAtTop(3));
+    // ...the rest of the band is measured at idle time, which changes
+    // nothing shown...
+    RunIdleTime();
+    EXPECT_EQ(panel->grid->GetRowSize(row), 40) << "row " << row;
+    EXPECT_EQ(panel->grid->GetRowSize(2), 40);
+    // ...and sized before a scroll, the top row kept on top.
+    panel->FinishBand();
     for (int r = 0; r < 100; ++r)
         EXPECT_EQ(panel->grid->GetRowSize(r) != 40, r <= 52) << "row " << r;
     EXPECT_TRUE(RowAtTop(3));
@@ -245,6 +263,7 @@ TEST_F(PanelWindowTest, SearchSizesTheBandAroundTheFoundRowAndPutsItAtTheTop)
 
     panel->searchBox->ChangeValue("je");  // row 94: band 84 to 99
     panel->SearchWord(true);
+    panel->FinishBand();
     EXPECT_EQ(panel->topRow, 94);
     for (int r = 63; r < 100; ++r)
         EXPECT_EQ(panel->grid->GetRowSize(r) != 40, r >= 84) << "row " << r;
@@ -253,6 +272,20 @@ TEST_F(PanelWindowTest, SearchSizesTheBandAroundTheFoundRowAndPutsItAtTheTop)
     for (int r = 63; r < 84; ++r)
         EXPECT_EQ(panel->grid->GetRowSize(r) != 40, r >= 74) << "row " << r;
     EXPECT_TRUE(RowAtTop(84));
+}
+
+TEST_F(PanelWindowTest, AScrollRightAfterASearchSizesTheWholeBandFirst)
+{
+    // No idle time between the search and the key: the rows the search
+    // left to it are sized by the scroll, above the new top row too.
+    OpenTwoLetterDictionary(40, true);
+    panel->searchBox->ChangeValue("je");  // row 94: band 84 to 99
+    panel->SearchWord(true);
+    panel->ScrollRows(-1);  // row 83 enters the band
+    EXPECT_EQ(panel->topRow, 93);
+    for (int r = 70; r < 100; ++r)
+        EXPECT_EQ(panel->grid->GetRowSize(r) != 40, r >= 83) << "row " << r;
+    EXPECT_TRUE(RowAtTop(93));
 }
 
 TEST_F(PanelWindowTest, WithoutAutoSizeTheSearchSizesNoRow)

@@ -325,18 +325,20 @@ int QuilloGrid::FittingRowHeight(int row, wxDC &dc, wxDC &labelDC)
     return best == 0 ? GetDefaultRowSize() : best + 6;
 }
 
-void QuilloGrid::AutoSizeRowBand(int from, int to)
+int QuilloGrid::AutoSizeRowBand(int from, int to, int fill)
 {
     from = std::max(from, 0);
     to = std::min(to, GetNumberRows());
     if (from >= to)
-        return;
+        return std::max(from, to);
     HideCellEditControl();
     SaveEditControlValue();
-    SetBandHeights(from, FitBand(from, to));
+    const std::vector<int> fit = FitBand(from, to, fill);
+    SetBandHeights(from, fit);
+    return from + int(fit.size());
 }
 
-std::vector<int> QuilloGrid::FitBand(int from, int to)
+std::vector<int> QuilloGrid::FitBand(int from, int to, int fill)
 {
     // A hidden row is left as it is (-1). A row measured before with the
     // same texts, column widths and default height keeps what it measured
@@ -351,7 +353,8 @@ std::vector<int> QuilloGrid::FitBand(int from, int to)
     // neither changes font from row to row; made when first needed.
     MeasuringPtr made;
     Measuring *on = nullptr;
-    for (int row = from; row < to; ++row) {
+    int filled = 0;
+    for (int row = from; row < to && filled < fill; ++row) {
         if (GetRowHeight(row) == 0)
             continue;
         size_t key = layout * 1000003 ^ std::hash<wxString>()(GetRowLabelValue(row));
@@ -361,6 +364,9 @@ std::vector<int> QuilloGrid::FitBand(int from, int to)
         auto known = fits_.find(at);
         if (known != fits_.end() && known->second.key == key) {
             fit[size_t(row - from)] = known->second.height;
+            filled += known->second.height;
+            if (filled >= fill)
+                fit.resize(size_t(row - from + 1));
             continue;
         }
         if (!on)
@@ -368,6 +374,9 @@ std::vector<int> QuilloGrid::FitBand(int from, int to)
         int height = FittingRowHeight(row, on->cells, on->labels);
         fits_[at] = Fit{key, height};
         fit[size_t(row - from)] = height;
+        filled += height;
+        if (filled >= fill)
+            fit.resize(size_t(row - from + 1));
     }
     return fit;
 }
@@ -496,14 +505,24 @@ void QuilloGrid::ApplyWindowHeights()
     }
 }
 
-void QuilloGrid::AutoSizeDictionaryRows(int32_t from, int32_t to)
+int32_t QuilloGrid::AutoSizeDictionaryRows(int32_t from, int32_t to, int fill)
 {
     const int32_t first = FirstRow();
     const int64_t end = int64_t{first} + GetNumberRows();
     const int64_t a = std::max<int64_t>(from, first);
     const int64_t b = std::min<int64_t>(to, end);
+    if (a >= b)
+        return std::max(from, to);
+    return first + AutoSizeRowBand(int(a - first), int(b - first), fill);
+}
+
+void QuilloGrid::MeasureDictionaryRows(int32_t from, int32_t to)
+{
+    const int32_t first = FirstRow();
+    const int64_t a = std::max<int64_t>(from, first);
+    const int64_t b = std::min<int64_t>(to, int64_t{first} + GetNumberRows());
     if (a < b)
-        AutoSizeRowBand(int(a - first), int(b - first));
+        FitBand(int(a - first), int(b - first), INT_MAX);
 }
 
 void QuilloGrid::ScrollRowToTop(int32_t row)

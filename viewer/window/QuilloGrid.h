@@ -54,8 +54,13 @@ public:
     // the window ends with the dictionary.
     void MoveWindowTo(int32_t top);
     // AutoSizeRowBand over dictionary rows [from, to), which the window
-    // holds (rows outside it are left out).
-    void AutoSizeDictionaryRows(int32_t from, int32_t to);
+    // holds (rows outside it are left out). Returns the end of the rows
+    // sized (a dictionary row).
+    int32_t AutoSizeDictionaryRows(int32_t from, int32_t to, int fill = INT_MAX);
+    // Measures dictionary rows [from, to) as AutoSizeDictionaryRows would
+    // and keeps what they fit for it, leaving their heights as they are:
+    // nothing shown changes.
+    void MeasureDictionaryRows(int32_t from, int32_t to);
     // Scrolls so that dictionary row's top edge is at the top of the visible
     // area, as far as the grid's range allows; column 0 is brought into view
     // the usual way. Nothing for a row outside the window.
@@ -67,8 +72,10 @@ public:
     // Gives every row in [from, to) the height and minimal height
     // AutoSizeRow(row, true) gives it, rows of the range outside the grid
     // left out. Cells spanning several rows or columns are measured as
-    // single cells: this grid has none.
-    void AutoSizeRowBand(int from, int to);
+    // single cells: this grid has none. With fill, stops after the row
+    // that makes the rows sized fill that many pixels; returns the end of
+    // the rows sized.
+    int AutoSizeRowBand(int from, int to, int fill = INT_MAX);
 
     // The minimal heights recorded, readable from outside.
     using wxGrid::GetRowMinimalHeight;
@@ -183,8 +190,9 @@ private:
     MeasuringPtr measuring_;
     bool boundDpiChange_ = false;
 
-    // The heights rows [from, to) fit, -1 for a hidden row.
-    std::vector<int> FitBand(int from, int to);
+    // The heights rows [from, to) fit, -1 for a hidden row; no more rows
+    // than fill fill pixels.
+    std::vector<int> FitBand(int from, int to, int fill);
     // Gives the rows from `from` on the heights fit names (-1: leave the
     // row) and moves the rows below by what the band grew or shrank.
     void SetBandHeights(int from, const std::vector<int> &fit);

@@ -20,6 +20,8 @@ namespace {
 // Rows sized to their text around the top row: 10 above, the row, 49 below.
 const int32_t kBandAbove = QuilloGrid::kRowsAbove;
 const int32_t kBandBelow = 50;
+// Rows of the band measured at a time at idle time.
+const int32_t kIdleStep = 8;
 const int kRowBarWidth = 20;  // the room the layout leaves right of the columns
 const int32_t kPageRows = 10;
 
@@ -49,6 +51,7 @@ wxBEGIN_EVENT_TABLE(QuilloPanel, wxPanel)
     EVT_BUTTON(wxID_ANY, QuilloPanel::OnPanelClick)
     EVT_GRID_COL_SIZE(QuilloPanel::OnColumnSize)
     EVT_TIMER(wxID_ANY, QuilloPanel::OnTimer)
+    EVT_IDLE(QuilloPanel::OnIdle)
 wxEND_EVENT_TABLE()
 
 QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
@@ -111,11 +114,9 @@ void QuilloPanel::SearchWord(bool)
         UpdateButtonMarks();
         return;
     }
-    const int32_t n = table->GetNumberRows();
     const int32_t row = table->FindRow(searchBox->GetValue());
     grid->MoveWindowTo(row);
-    if (table->autoSizeRows)
-        AutoSizeRows(ClampRow(int64_t{row} - kBandAbove, n), ClampRow(int64_t{row} + kBandBelow, n));
+    SizeShownRows(row);
     topRow = row;
     grid->ForceRefresh();
     ScrollRowToTop(row);
@@ -134,6 +135,7 @@ void QuilloPanel::ScrollRows(int32_t delta)
     if (target < 0 || target >= n)
         return;
     const int32_t t = static_cast<int32_t>(target);
+    FinishBand();
     // Size the rows entering the band before placing the row: sizing rows
     // above it afterwards would push it off the top.
     grid->MoveWindowTo(t);
@@ -164,8 +166,7 @@ void QuilloPanel::ShowRowAtTop(int32_t row)
     if (row == topRow && grid->RowAtViewTop() == row)
         return;
     grid->MoveWindowTo(row);
-    if (table->autoSizeRows)
-        AutoSizeRows(ClampRow(int64_t{row} - kBandAbove, n), ClampRow(int64_t{row} + kBandBelow, n));
+    SizeShownRows(row);
     topRow = row;
     ScrollRowToTop(row);
     grid->ForceRefresh();
@@ -190,6 +191,7 @@ void QuilloPanel::UpdateRowBar(int32_t top)
 
 void QuilloPanel::OnDictionaryLoaded(int rowHeight)
 {
+    bandLeft = BandLeft{};
     grid->DictionaryLoaded(rowHeight);
     UpdateRowBar(topRow);
 }
@@ -243,6 +245,67 @@ void QuilloPanel::AutoSizeRows(int32_t from, int32_t to)
     grid->BeginBatch();
     grid->AutoSizeDictionaryRows(from, to);
     grid->EndBatch();
+}
+
+void QuilloPanel::SizeShownRows(int32_t row)
+{
+    bandLeft = BandLeft{};
+    if (!table->autoSizeRows)
+        return;
+    const int32_t end = ClampRow(int64_t{row} + kBandBelow, table->GetNumberRows());
+    grid->BeginBatch();
+    const int32_t sized = grid->AutoSizeDictionaryRows(row, end, grid->GetGridWindow()->GetClientSize().y);
+    grid->EndBatch();
+    bandLeft = BandLeft{row, sized, sized, false};
+}
+
+bool QuilloPanel::BandLeftIsCurrent()
+{
+    // Another top row, or hits shown instead of the dictionary: the band
+    // left is no longer the top row's.
+    if (bandLeft.top >= 0 && (bandLeft.top != topRow || !table->autoSizeRows || fullText->Active()))
+        bandLeft = BandLeft{};
+    return bandLeft.top >= 0;
+}
+
+bool QuilloPanel::MeasureBandStep()
+{
+    if (!BandLeftIsCurrent())
+        return false;
+    const int32_t n = table->GetNumberRows();
+    const int32_t top = bandLeft.top;
+    const int32_t end = ClampRow(int64_t{top} + kBandBelow, n);
+    if (bandLeft.measured < end) {
+        const int32_t to = ClampRow(int64_t{bandLeft.measured} + kIdleStep, end);
+        grid->MeasureDictionaryRows(bandLeft.measured, to);
+        bandLeft.measured = to;
+    } else if (!bandLeft.aboveMeasured) {
+        grid->MeasureDictionaryRows(ClampRow(int64_t{top} - kBandAbove, n), top);
+        bandLeft.aboveMeasured = true;
+    }
+    return bandLeft.measured < end || !bandLeft.aboveMeasured;
+}
+
+void QuilloPanel::FinishBand()
+{
+    if (!BandLeftIsCurrent())
+        return;
+    const int32_t n = table->GetNumberRows();
+    const int32_t top = bandLeft.top;
+    grid->BeginBatch();
+    grid->AutoSizeDictionaryRows(bandLeft.shown, ClampRow(int64_t{top} + kBandBelow, n));
+    grid->AutoSizeDictionaryRows(ClampRow(int64_t{top} - kBandAbove, n), top);
+    grid->EndBatch();
+    // The rows above pushed the top row down.
+    grid->ScrollRowToTop(top);
+    bandLeft = BandLeft{};
+}
+
+void QuilloPanel::OnIdle(wxIdleEvent &event)
+{
+    event.Skip();
+    if (MeasureBandStep())
+        event.RequestMore();
 }
 
 void QuilloPanel::LayoutChildren()

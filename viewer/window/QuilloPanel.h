@@ -73,6 +73,9 @@ public:
     // Sizes the table's rows [from, to) that the grid's window holds to
     // their text, in one layout pass.
     void AutoSizeRows(int32_t from, int32_t to);
+    // Sizes the rows of the band around the top row that a jump left
+    // unsized (see SizeShownRows), keeping the top row on top.
+    void FinishBand();
 
     QuilloGrid *grid;                                 // a window of the dictionary rows
     wxScrollBar *rowBar;                              // beside the grid, for every row of the dictionary
@@ -112,6 +115,30 @@ private:
     void UpdateRowBar(int32_t top);
     // The grid's window follows a new dictionary.
     void OnDictionaryLoaded(int rowHeight);
+
+    // With auto-sized rows, a jump to row sizes only the rows from row down
+    // that fill the grid before it is drawn. The rest of the band around
+    // it (kBandAbove rows above, up to kBandBelow in all below) is measured
+    // at idle time, a few rows at a time, without a change to the grid,
+    // which would have it drawn again; FinishBand gives those rows their
+    // heights before a scroll needs them.
+    void SizeShownRows(int32_t row);
+    // Whether rows of the top row's band are left to FinishBand; forgets
+    // them once another row is on top.
+    bool BandLeftIsCurrent();
+    // Measures the next few rows of the band left; false once all are.
+    bool MeasureBandStep();
+    void OnIdle(wxIdleEvent &event);
+    // What a jump left of the top row's band: the rows from shown on to
+    // size, the rows from measured on not measured yet below the top row,
+    // and whether those above are. top is -1 when nothing is left.
+    struct BandLeft {
+        int32_t top = -1;
+        int32_t shown = 0;
+        int32_t measured = 0;
+        bool aboveMeasured = false;
+    };
+    BandLeft bandLeft;
 
     int wheelRotation = 0;  // the mouse wheel's turn not yet a whole notch
 
