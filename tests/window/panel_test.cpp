@@ -288,6 +288,24 @@ TEST_F(PanelWindowTest, AScrollRightAfterASearchSizesTheWholeBandFirst)
     EXPECT_TRUE(RowAtTop(93));
 }
 
+TEST_F(PanelWindowTest, AWindowMadeTallerAfterASearchShowsItsNewRowsSized)
+{
+    OpenTwoLetterDictionary(40, true);
+    panel->searchBox->ChangeValue("ad");  // row 3
+    panel->SearchWord(true);
+    frame->SetClientSize(400, 700);
+    ASSERT_TRUE(PumpUntil([&] { return panel->GetClientSize() == wxSize(400, 700); }));
+    PumpEvents(20);
+    const int shown = panel->grid->GetGridWindow()->GetClientSize().y;
+    int filled = 0;
+    for (int row = 3; filled < shown && row < 100; ++row) {
+        EXPECT_NE(panel->grid->GetRowSize(row), 40) << "row " << row;
+        filled += panel->grid->GetRowSize(row);
+    }
+    EXPECT_GE(filled, shown);
+    EXPECT_TRUE(RowAtTop(3));
+}
+
 TEST_F(PanelWindowTest, WithoutAutoSizeTheSearchSizesNoRow)
 {
     OpenTwoLetterDictionary(40, false);

@@ -372,6 +372,8 @@ void QuilloPanel::PlaceEmptyHint()
 void QuilloPanel::OnSize(wxSizeEvent &)
 {
     LayoutChildren();
+    // A taller grid shows rows of the band that a jump left unsized.
+    FinishBand();
 }
 
 void QuilloPanel::OnColumnSize(wxGridSizeEvent &event)
