@@ -38,6 +38,22 @@ protected:
     }
     void Exit(wxDialog *) override {}
 };
+
+// Expects the rows from top down that fill grid's visible height (at
+// least one pixel of it) sized, no longer the 40 they started at; returns
+// the row after them.
+int ExpectShownRowsSized(QuilloGrid &grid, int top)
+{
+    const int shown = grid.GetGridWindow()->GetClientSize().y;
+    EXPECT_GT(shown, 0);
+    int row = top, filled = 0;
+    for (; filled < shown && row < grid.GetNumberRows(); ++row) {
+        EXPECT_NE(grid.GetRowSize(row), 40) << "row " << row;
+        filled += grid.GetRowSize(row);
+    }
+    EXPECT_GE(filled, shown);
+    return row;
+}
 }
 
 TEST_F(PanelWindowTest, ConstructionLeavesAnEmptyReadOnlyGridAndFocusInTheBox)
@@ -232,13 +248,7 @@ TEST_F(PanelWindowTest, SearchSizesTheBandAroundTheFoundRowAndPutsItAtTheTop)
     panel->SearchWord(true);
     EXPECT_EQ(panel->topRow, 3);
     // Before the grid is drawn, only the rows it shows are sized...
-    const int shown = panel->grid->GetGridWindow()->GetClientSize().y;
-    ASSERT_GT(shown, 0);
-    int row = 3;
-    for (int filled = 0; filled < shown; ++row) {
-        EXPECT_NE(panel->grid->GetRowSize(row), 40) << "row " << row;
-        filled += panel->grid->GetRowSize(row);
-    }
+    const int row = ExpectShownRowsSized(*panel->grid, 3);
     EXPECT_EQ(panel->grid->GetRowSize(row), 40) << "row " << row;
     EXPECT_EQ(panel->grid->GetRowSize(2), 40);
     EXPECT_TRUE(RowAtTop(3));
@@ -296,13 +306,7 @@ TEST_F(PanelWindowTest, AWindowMadeTallerAfterASearchShowsItsNewRowsSized)
     frame->SetClientSize(400, 700);
     ASSERT_TRUE(PumpUntil([&] { return panel->GetClientSize() == wxSize(400, 700); }));
     PumpEvents(20);
-    const int shown = panel->grid->GetGridWindow()->GetClientSize().y;
-    int filled = 0;
-    for (int row = 3; filled < shown && row < 100; ++row) {
-        EXPECT_NE(panel->grid->GetRowSize(row), 40) << "row " << row;
-        filled += panel->grid->GetRowSize(row);
-    }
-    EXPECT_GE(filled, shown);
+    ExpectShownRowsSized(*panel->grid, 3);
     EXPECT_TRUE(RowAtTop(3));
 }
 

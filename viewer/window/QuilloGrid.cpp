@@ -362,17 +362,15 @@ std::vector<int> QuilloGrid::FitBand(int from, int to, int fill)
             key = key * 1000003 ^ std::hash<wxString>()(GetCellValue(row, col));
         const int32_t at = FirstRow() + row;
         auto known = fits_.find(at);
+        int height;
         if (known != fits_.end() && known->second.key == key) {
-            fit[size_t(row - from)] = known->second.height;
-            filled += known->second.height;
-            if (filled >= fill)
-                fit.resize(size_t(row - from + 1));
-            continue;
+            height = known->second.height;
+        } else {
+            if (!on)
+                on = MeasuringContexts(made);
+            height = FittingRowHeight(row, on->cells, on->labels);
+            fits_[at] = Fit{key, height};
         }
-        if (!on)
-            on = MeasuringContexts(made);
-        int height = FittingRowHeight(row, on->cells, on->labels);
-        fits_[at] = Fit{key, height};
         fit[size_t(row - from)] = height;
         filled += height;
         if (filled >= fill)
@@ -505,24 +503,27 @@ void QuilloGrid::ApplyWindowHeights()
     }
 }
 
+bool QuilloGrid::WindowRows(int32_t from, int32_t to, int *a, int *b) const
+{
+    const int64_t first = FirstRow();
+    *a = int(std::max<int64_t>(from, first) - first);
+    *b = int(std::min<int64_t>(to, first + m_numRows) - first);
+    return *a < *b;
+}
+
 int32_t QuilloGrid::AutoSizeDictionaryRows(int32_t from, int32_t to, int fill)
 {
-    const int32_t first = FirstRow();
-    const int64_t end = int64_t{first} + GetNumberRows();
-    const int64_t a = std::max<int64_t>(from, first);
-    const int64_t b = std::min<int64_t>(to, end);
-    if (a >= b)
+    int a, b;
+    if (!WindowRows(from, to, &a, &b))
         return std::max(from, to);
-    return first + AutoSizeRowBand(int(a - first), int(b - first), fill);
+    return FirstRow() + AutoSizeRowBand(a, b, fill);
 }
 
 void QuilloGrid::MeasureDictionaryRows(int32_t from, int32_t to)
 {
-    const int32_t first = FirstRow();
-    const int64_t a = std::max<int64_t>(from, first);
-    const int64_t b = std::min<int64_t>(to, int64_t{first} + GetNumberRows());
-    if (a < b)
-        FitBand(int(a - first), int(b - first), INT_MAX);
+    int a, b;
+    if (WindowRows(from, to, &a, &b))
+        FitBand(a, b, INT_MAX);
 }
 
 void QuilloGrid::ScrollRowToTop(int32_t row)

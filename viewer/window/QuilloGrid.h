@@ -190,6 +190,9 @@ private:
     MeasuringPtr measuring_;
     bool boundDpiChange_ = false;
 
+    // The grid rows [a, b) that show the dictionary rows [from, to) the
+    // window holds; false when it holds none of them.
+    bool WindowRows(int32_t from, int32_t to, int *a, int *b) const;
     // The heights rows [from, to) fit, -1 for a hidden row; no more rows
     // than fill fill pixels.
     std::vector<int> FitBand(int from, int to, int fill);

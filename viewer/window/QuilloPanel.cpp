@@ -38,6 +38,12 @@ int32_t ClampRow(int64_t v, int32_t n)
     return static_cast<int32_t>(std::min<int64_t>(n, std::max<int64_t>(0, v)));
 }
 
+// The end of the band below top among n rows.
+int32_t BandEnd(int32_t top, int32_t n)
+{
+    return ClampRow(int64_t{top} + kBandBelow, n);
+}
+
 void Place(wxWindow *w, const std::optional<wxRect> &r)
 {
     if (w && r)
@@ -140,7 +146,7 @@ void QuilloPanel::ScrollRows(int32_t delta)
     // above it afterwards would push it off the top.
     grid->MoveWindowTo(t);
     if (delta > 0)
-        AutoSizeRows(ClampRow(int64_t{topRow} + kBandBelow, n), ClampRow(int64_t{t} + kBandBelow, n));
+        AutoSizeRows(BandEnd(topRow, n), BandEnd(t, n));
     else
         AutoSizeRows(ClampRow(int64_t{t} - kBandAbove, n), ClampRow(int64_t{topRow} - kBandAbove, n));
     ScrollRowToTop(t);
@@ -252,7 +258,7 @@ void QuilloPanel::SizeShownRows(int32_t row)
     bandLeft = BandLeft{};
     if (!table->autoSizeRows)
         return;
-    const int32_t end = ClampRow(int64_t{row} + kBandBelow, table->GetNumberRows());
+    const int32_t end = BandEnd(row, table->GetNumberRows());
     grid->BeginBatch();
     const int32_t sized = grid->AutoSizeDictionaryRows(row, end, grid->GetGridWindow()->GetClientSize().y);
     grid->EndBatch();
@@ -274,7 +280,7 @@ bool QuilloPanel::MeasureBandStep()
         return false;
     const int32_t n = table->GetNumberRows();
     const int32_t top = bandLeft.top;
-    const int32_t end = ClampRow(int64_t{top} + kBandBelow, n);
+    const int32_t end = BandEnd(top, n);
     if (bandLeft.measured < end) {
         const int32_t to = ClampRow(int64_t{bandLeft.measured} + kIdleStep, end);
         grid->MeasureDictionaryRows(bandLeft.measured, to);
@@ -293,7 +299,7 @@ void QuilloPanel::FinishBand()
     const int32_t n = table->GetNumberRows();
     const int32_t top = bandLeft.top;
     grid->BeginBatch();
-    grid->AutoSizeDictionaryRows(bandLeft.shown, ClampRow(int64_t{top} + kBandBelow, n));
+    grid->AutoSizeDictionaryRows(bandLeft.shown, BandEnd(top, n));
     grid->AutoSizeDictionaryRows(ClampRow(int64_t{top} - kBandAbove, n), top);
     grid->EndBatch();
     // The rows above pushed the top row down.
