@@ -87,4 +87,5 @@ TEST(PanelLayout, ColumnDragsTooCloseToAnEdgeChangeNothing)
     for (const auto &c : cases)
         EXPECT_EQ(DraggedFirstColumnWidth(400, c.x), c.width) << "x = " << c.x;
     EXPECT_EQ(SecondColumnWidth(390, 150), 220);
+    EXPECT_EQ(SecondColumnWidth(140, 300), 0);  // a window narrower than the first column
 }

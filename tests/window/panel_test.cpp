@@ -206,6 +206,33 @@ TEST_F(PanelWindowTest, DraggingTheColumnBorderWithTheMouseKeepsTheGridFilled)
     EXPECT_EQ(panel->grid->GetColSize(1), 220);
 }
 
+TEST_F(PanelWindowTest, AWindowNarrowerThanTheFirstColumnAsksForNoNegativeWidth)
+{
+    static std::vector<wxString> failures;
+    failures.clear();
+    const wxAssertHandler_t before = wxSetAssertHandler(
+        [](const wxString &, int, const wxString &, const wxString &cond, const wxString &) {
+            failures.push_back(cond);
+        });
+    OpenTwoLetterDictionary(20, true);
+    panel->grid->SetColSize(0, 300);
+    frame->SetClientSize(150, 300);
+    PumpUntil([&] { return panel->GetClientSize().x == 150; });
+    panel->SendSizeEvent();
+    PumpEvents(50);
+    const int narrowWidth = panel->grid->GetColSize(1);
+    frame->SetClientSize(400, 300);
+    PumpUntil([&] { return panel->GetClientSize().x == 400; });
+    panel->SendSizeEvent();
+    PumpEvents(50);
+    wxSetAssertHandler(before);
+
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(narrowWidth, 0);
+    // Made wide again, the second column takes the room the first leaves.
+    EXPECT_EQ(panel->grid->GetColSize(1), 390 - 300 - 20);
+}
+
 TEST_F(PanelWindowTest, OnlyAPressCarryingTheLogosIdShowsTheOlderAboutBox)
 {
     RecordBoxes record;

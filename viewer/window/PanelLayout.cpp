@@ -61,7 +61,9 @@ int GridWidth(int clientWidth)
 
 int SecondColumnWidth(int gridWidth, int col0)
 {
-    return gridWidth - col0 - kScrollBarRoom;
+    // None left, in a window narrower than the first column: no negative
+    // width, which the grid refuses.
+    return std::max(0, gridWidth - col0 - kScrollBarRoom);
 }
 
 std::optional<int> DraggedFirstColumnWidth(int clientWidth, int x)

@@ -41,7 +41,8 @@ PanelLayout ComputePanelLayout(const PanelLayoutInput &in);
 int GridWidth(int clientWidth);
 
 // Width of the second column when the first is col0 wide in a grid gridWidth
-// wide: the rest, less room for the vertical scroll bar.
+// wide: the rest, less room for the vertical scroll bar; 0 when nothing is
+// left.
 int SecondColumnWidth(int gridWidth, int col0);
 
 // The first column's width after a column border was dragged to x in a panel
