@@ -35,6 +35,10 @@ TEST(PanelLayout, TheFullTextToggleStandsBetweenTheBoxAndTheLogo)
     EXPECT_EQ(*out.fullTextToggle, wxRect(311, 7, 24, 25));  // 5 pixels left of the logo
     EXPECT_EQ(*out.searchBox, wxRect(55, 9, 251, 21));
     EXPECT_EQ(*out.grid, wxRect(5, 45, 390, 220));
+
+    // A window too narrow for the box leaves it no width, not a negative one.
+    in.client = wxSize(120, 300);
+    EXPECT_EQ(ComputePanelLayout(in).searchBox->width, 0);
 }
 
 TEST(PanelLayout, WithoutLogoTheBarIs30AndTheBoxReachesTheRightMargin)

@@ -35,7 +35,7 @@ PanelLayout ComputePanelLayout(const PanelLayoutInput &in)
         right -= s.x + kMargin;
     }
     if (in.searchBox)
-        out.searchBox = wxRect(left, (bar - in.searchBox->y) / 2, right - left, in.searchBox->y);
+        out.searchBox = wxRect(left, (bar - in.searchBox->y) / 2, std::max(0, right - left), in.searchBox->y);
     if (in.nameLabel) {
         const wxSize s = *in.nameLabel;
         // A long label (the suggestions for a word) is cut short of the
