@@ -15,6 +15,7 @@
 #include "charset.h"
 #include "ihmem.h"
 #include "index_file.h"
+#include "input_output_apart.h"
 #include "output_file.h"
 #include "output_lock.h"
 
@@ -325,6 +326,15 @@ bool SortEntries(const Build &b, Entry *entries, size_t count, std::string *err)
     return true;
 }
 
+/* The names of the outputs of a run. */
+std::vector<std::string> OutputFiles(const BuildOptions &opt)
+{
+    std::vector<std::string> outputs{opt.base + ".txt", opt.base + ".ind"};
+    if (opt.writeSind)
+        outputs.push_back(opt.base + ".sind");
+    return outputs;
+}
+
 /* Writes base.txt, base.ind (and base.sind) from the sorted entries through
 ** temporary files, renamed into place once all are whole. The index is built
 ** from the same (hash, offset, line) entries the source index lists. */
@@ -334,7 +344,7 @@ bool WriteOutputs(Build &b, const Entry *entries, size_t count, std::string *err
     const std::string sindName = opt.base + ".sind";
     /* Held until the last rename: a run onto the same outputs waits. */
     OutputLock lock;
-    lock.Acquire({opt.base + ".txt", opt.base + ".ind", sindName}, opt.onWait);
+    lock.Acquire(OutputFiles(opt), opt.onWait);
     OutputFile txt, ind, sind;
     if (!txt.Open(opt.base + ".txt", false, err) || !ind.Open(opt.base + ".ind", true, err) ||
         (opt.writeSind && !sind.Open(sindName, false, err)))
@@ -403,11 +413,32 @@ void AddWarnings(const BuildOptions &opt, BuildReport *rep)
 
 }  // namespace
 
+std::vector<std::string> DictBuildInputFiles(const BuildOptions &opt)
+{
+    std::vector<std::string> inputs{opt.input};
+    const InputFormat format = opt.format == InputFormat::Guess ? GuessFormat(opt.input) : opt.format;
+    if (format == InputFormat::Dictd) {
+        const std::string index = DictdIndexPath(opt.input);
+        const std::string base = index.substr(0, index.size() - 6);
+        inputs.insert(inputs.end(), {index, base + ".dict", base + ".dict.dz"});
+    } else if (format == InputFormat::Stardict) {
+        const std::string ifo = StardictIfoPath(opt.input);
+        const std::string base = ifo.substr(0, ifo.size() - 4);
+        for (const char *ext : {".ifo", ".idx", ".idx.gz", ".dict", ".dict.dz", ".syn"})
+            inputs.push_back(base + ext);
+    }
+    if (!opt.table.empty())
+        inputs.push_back(opt.table);
+    return inputs;
+}
+
 bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err)
 {
     BuildReport local;
     Build b(opt, report != nullptr ? *report : local);
     b.rep = BuildReport();
+    if (!CheckOutputsAreNoInputs(DictBuildInputFiles(opt), OutputFiles(opt), err))
+        return false;
     if (!LoadBuildCollation(opt, &b.collation.table, &b.rep.messages, err))
         return false;
     ihash_fast_init(&b.collation.table, &b.fast);

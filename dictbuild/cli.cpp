@@ -4,6 +4,7 @@
 #include <new>
 #include <ostream>
 
+#include "input_output_apart.h"
 #include "output_lock.h"
 
 namespace {
@@ -260,9 +261,13 @@ int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::
         for (const char *ext : {".txt", ".ind", ".sind"})
             if (ResolvedTarget(cl.tableOut) == ResolvedTarget(opt.base + ext))
                 return UsageError(errs, "--write-table=" + cl.tableOut + " would overwrite " + opt.base + ext);
+    std::string err;
+    if (!cl.tableOut.empty() && !CheckOutputsAreNoInputs(DictBuildInputFiles(opt), {cl.tableOut}, &err)) {
+        errs << "dictbuild: " << err << "\n";
+        return DICTBUILD_FAILED;
+    }
 
     BuildReport report;
-    std::string err;
     bool ok;
     try {
         ok = DictBuildRun(opt, &report, &err);

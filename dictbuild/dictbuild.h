@@ -182,10 +182,15 @@ bool DecodeDictdNumber(const char *text, size_t len, uint64_t *value);
 ** is kept at the end of the translation. */
 std::string FlattenDictdBody(std::string *headword, const std::string &body);
 
+/* The files a run with opt reads: the input and the files beside it that
+** its format reads (those that exist or not), and the table file. */
+std::vector<std::string> DictBuildInputFiles(const BuildOptions &opt);
+
 /* One whole run: reads, converts, sorts, and writes base.txt, base.ind (and
 ** base.sind) through temporary files renamed into place only on success,
-** one run at a time onto the same folder. Running out of memory fails the
-** run. report may be null. */
+** one run at a time onto the same folder. An output that is one of the
+** inputs is refused before anything is read. Running out of memory fails
+** the run. report may be null. */
 bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err);
 
 /* The command line: parses args (without the program name), runs, writes

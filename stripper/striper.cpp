@@ -10,6 +10,7 @@
 #include "ihash.h"
 #include "index_file.h"
 #include "input_file.h"
+#include "input_output_apart.h"
 #include "output_file.h"
 #include "output_lock.h"
 #include "signal_cleanup.h"
@@ -322,11 +323,13 @@ int StripperRun(const StripperArgs &args, std::string *err, const std::function<
                       ": the index and the text would be one file");
         return STRIPPER_CANNOT_OPEN;
     }
+    const std::vector<std::string> outputs =
+        copy ? std::vector<std::string>{args.indexOutput, args.dictOutput} : std::vector<std::string>{args.indexOutput};
+    if (!CheckOutputsAreNoInputs({args.indexInput, args.dictInput}, outputs, err))
+        return STRIPPER_CANNOT_OPEN;
     /* Held until the last rename: a run onto the same outputs waits. */
     OutputLock lock;
-    lock.Acquire(copy ? std::vector<std::string>{args.indexOutput, args.dictOutput}
-                      : std::vector<std::string>{args.indexOutput},
-                 onWait);
+    lock.Acquire(outputs, onWait);
     OutputFile indexOut, dictOut;
     if (!indexOut.Open(args.indexOutput, true, err))
         return STRIPPER_CANNOT_OPEN;

@@ -24,7 +24,7 @@ enum {
     STRIPPER_OK = 0,
     STRIPPER_USAGE = 1,        /* wrong number of arguments */
     STRIPPER_CANNOT_OPEN = 2,  /* an input missing or no regular file, an output that cannot be
-                                  created, index and text onto one file */
+                                  created, index and text onto one file, an output onto an input */
     STRIPPER_FAILED = 3,       /* read, seek or write error, offset out of range, empty source,
                                   out of memory */
 };

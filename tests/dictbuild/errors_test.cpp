@@ -310,3 +310,43 @@ TEST(Executable, RunsAsACommand)
 }
 
 }  // namespace
+
+// An output that is an input, by its name, through a link or as a hard link,
+// is refused with both named before anything is written; the input stays.
+TEST(Errors, OutputOntoAnInputIsRefused)
+{
+    const std::string text = "b\ty\tthird\n\na\tx\n";
+    const struct {
+        const char *name;
+        std::vector<std::string> args;  // in the folder; "T": the English table
+        std::string link;               // made to point at words.txt first
+        std::string message;
+    } cases[] = {
+        {"base names the input", {"-k", "-l", "en", "words.txt", "words"}, "", "cannot write words.txt over the input words.txt"},
+        {"symbolic link", {"-l", "en", "words.txt", "out"}, "out.ind", "cannot write out.ind over the input words.txt"},
+        {"hard link", {"-l", "en", "words.txt", "out"}, "=out.txt", "cannot write out.txt over the input words.txt"},
+        {"table as output", {"words.txt", "t.ind", "t"}, "", "cannot write t.ind over the input t.ind"},
+        {"--write-table onto the input", {"-l", "en", "--write-table=words.txt", "words.txt", "out"}, "",
+         "cannot write words.txt over the input words.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WorkingDirectory cd(dir.path());
+        WriteFile("words.txt", text);
+        std::string table = ReadFile(LangTable("en-utf8"));
+        WriteFile("t.ind", table);
+        if (!c.link.empty()) {
+            const bool hard = c.link[0] == '=';
+            const std::string name = c.link.substr(hard ? 1 : 0);
+            ASSERT_EQ(hard ? link("words.txt", name.c_str()) : symlink("words.txt", name.c_str()), 0);
+        }
+        std::vector<std::string> before = dir.Names();
+        CliRun r = Main(c.args);
+        EXPECT_EQ(r.status, DICTBUILD_FAILED);
+        EXPECT_EQ(r.err, "dictbuild: " + c.message + "\n");
+        EXPECT_EQ(ReadFile("words.txt"), text);
+        EXPECT_EQ(ReadFile("t.ind"), table);
+        EXPECT_EQ(dir.Names(), before);
+    }
+}

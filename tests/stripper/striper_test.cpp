@@ -335,22 +335,32 @@ TEST_F(StripperCore, MissingInputsCreateNoOutput)
     }
 }
 
-// Outputs replace their targets by renaming, so they may name an input.
-TEST_F(StripperCore, OutputsMayNameTheInputs)
+// An output that is an input, by name or through a link, would replace
+// what the run reads: refused, both named, nothing written.
+TEST_F(StripperCore, OutputsNamingAnInputAreRefused)
 {
-    WriteFile(dir / "d.txt", kDict.Text());
-    WriteFile(dir / "d.sind", Ref(Key(1, 0, 0, 0), kDict.At(3)) + Ref(Key(2, 0, 0, 0), kDict.At(0)));
-    ASSERT_EQ(chmod((dir / "d.txt").c_str(), 0640), 0);
-    std::string err;
-    ASSERT_EQ(StripperRun({dir / "d.sind", dir / "d.sind", dir / "d.txt", dir / "d.txt"}, &err), STRIPPER_OK)
-        << err;
-    EXPECT_EQ(ReadFile(dir / "d.txt"), kDict.lines[3] + kDict.lines[0]);
-    EXPECT_EQ(ParseInd(ReadFile(dir / "d.sind")),
-              (std::vector<IndexEntry>{{Hash(1, 0, 0, 0), 0, 0}, {Hash(2, 0, 0, 0), 7, 1}}));
-    struct stat st;
-    ASSERT_EQ(stat((dir / "d.txt").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"d.sind", "d.txt"}));
+    const std::string text = kDict.Text(), sind = Ref(Key(1, 0, 0, 0), kDict.At(3));
+    WriteFile(dir / "d.txt", text);
+    WriteFile(dir / "d.sind", sind);
+    ASSERT_EQ(symlink("d.txt", (dir / "link.ind").c_str()), 0);
+    const struct {
+        StripperArgs args;
+        std::string message;
+    } cases[] = {
+        {{dir / "d.sind", dir / "d.sind", "", ""}, "cannot write " + (dir / "d.sind") + " over the input " + (dir / "d.sind")},
+        {{dir / "d.sind", dir / "d.ind", dir / "d.txt", dir / "d.txt"},
+         "cannot write " + (dir / "d.txt") + " over the input " + (dir / "d.txt")},
+        {{dir / "d.sind", dir / "link.ind", dir / "d.txt", dir / "o.txt"},
+         "cannot write " + (dir / "link.ind") + " over the input " + (dir / "d.txt")},
+    };
+    for (const auto &c : cases) {
+        std::string err;
+        EXPECT_EQ(StripperRun(c.args, &err), STRIPPER_CANNOT_OPEN);
+        EXPECT_EQ(err, c.message);
+    }
+    EXPECT_EQ(ReadFile(dir / "d.txt"), text);
+    EXPECT_EQ(ReadFile(dir / "d.sind"), sind);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"d.sind", "d.txt", "link.ind"}));
 }
 
 // The reader on streams the caller opened: errors name the caller's files.

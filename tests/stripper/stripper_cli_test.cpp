@@ -86,6 +86,8 @@ TEST_F(StripperCli, WrongArgumentCountPrintsUsage)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.sind", "c.txt"}));
     }
+    EXPECT_EQ(ReadFile(dir / "a.sind"), "001002003004\n");
+    EXPECT_EQ(ReadFile(dir / "c.txt"), "a\tb\n");
 }
 
 // --help alone: the usage text and what to know about the outputs, on
@@ -122,6 +124,9 @@ TEST_F(StripperCli, UnopenableFilesPrintUsageAndCreateNothing)
          "cannot write same and same: the index and the text would be one file\n"},
         {{"a.sind", "same", "c.txt", "./same"},
          "cannot write same and ./same: the index and the text would be one file\n"},
+        {{"a.sind", "a.sind"}, "cannot write a.sind over the input a.sind\n"},
+        {{"a.sind", "c.txt", "c.txt", "d.txt"}, "cannot write c.txt over the input c.txt\n"},
+        {{"a.sind", "b.ind", "c.txt", "./c.txt"}, "cannot write ./c.txt over the input c.txt\n"},
     };
     for (const auto &c : cases) {
         const std::vector<std::string> &args = c.args;
@@ -147,18 +152,6 @@ TEST_F(StripperCli, BundledSampleGivesAMatchingIndexAndText)
     // Two pairs of headwords share their first four units.
     EXPECT_EQ(entries.size() + 2, LineStarts(text).size() - 1);
     EXPECT_EQ(text.size(), ReadFile(sample + ".txt").size());
-}
-
-TEST_F(StripperCli, SameFileForInputAndOutput)
-{
-    WriteFile(dir / "d.txt", "b\tB\na\tA\n");
-    WriteFile(dir / "d.sind", Ref("001000000000", 4) + Ref("002000000000", 0));
-    Result r = RunStripper({"d.sind", "d.ind", "d.txt", "d.txt"}, dir.path());
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(dir / "d.txt"), "a\tA\nb\tB\n");
-    EXPECT_EQ(ParseInd(ReadFile(dir / "d.ind")),
-              (std::vector<IndexEntry>{{Hash(1, 0, 0, 0), 0, 0}, {Hash(2, 0, 0, 0), 4, 1}}));
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"d.ind", "d.sind", "d.txt"}));
 }
 
 // Real write failures: the file size limit and a full device.
