@@ -269,7 +269,7 @@ bool ReadParts(Build &b, std::string *err)
         return read;
     }
     case InputFormat::Ding:
-        return ReadDingFile(b.opt.input, sinks[0], bads[0], err);
+        return ReadDingFile(b.opt.input, sinks[0], bads[0], &b.rep.emptyParts, err);
     case InputFormat::Stardict:
         return ReadStardict(b.opt.input, sinks[0], bads[0], &b.rep.skipped, err);
     default:
@@ -409,6 +409,9 @@ void AddWarnings(const BuildOptions &opt, BuildReport *rep)
     if (rep->malformed > 0)
         rep->messages.push_back("warning: " + std::to_string(rep->malformed) + " malformed line" +
                                 (rep->malformed == 1 ? "" : "s") + " left out");
+    if (rep->emptyParts > 0)
+        rep->messages.push_back("warning: " + std::to_string(rep->emptyParts) + " part" +
+                                (rep->emptyParts == 1 ? "" : "s") + " with nothing before \" :: \" left out");
 }
 
 }  // namespace

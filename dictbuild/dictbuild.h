@@ -53,6 +53,7 @@ struct BuildReport {
     uint64_t malformed = 0;        /* input lines or entries that could not be used */
     uint64_t skipped = 0;          /* dictd header entries ("00-database-...") and StarDict entries
                                       without text (pictures, sounds) left out */
+    uint64_t emptyParts = 0;       /* Ding parts with nothing before " :: ", left out */
     uint64_t unrepresentable = 0;  /* characters the output set cannot hold, transliterated or '?' */
     uint64_t entriesChanged = 0;   /* entries holding such characters */
     uint64_t truncated = 0;        /* translations cut to keep a line under 1000 bytes */
@@ -108,7 +109,9 @@ using MalformedSink = std::function<void(const std::string &where, const std::st
 ** line; false (with *err) only when the input cannot be read at all. */
 bool ReadTabFile(const std::string &path, const EntrySink &sink, const MalformedSink &bad,
                  std::string *err);
-bool ReadDingFile(const std::string &path, const EntrySink &sink, const MalformedSink &bad,
+/* A part with nothing before its " :: " is left out and counted in
+** *emptyParts. */
+bool ReadDingFile(const std::string &path, const EntrySink &sink, const MalformedSink &bad, uint64_t *emptyParts,
                   std::string *err);
 /* path: the .index file, the .dict or .dict.dz file, or their common base.
 ** Header entries ("00-database-..." and "00database...") go to skipped. */
@@ -179,7 +182,10 @@ bool DecodeDictdNumber(const char *text, size_t len, uint64_t *value);
 ** dropped; as dictd's index keeps headwords in lower case and without
 ** punctuation, the spelling on that line ("free-and-easy" for
 ** "freeandeasy") replaces *headword, and what follows it there ("<adj>")
-** is kept at the end of the translation. */
+** is kept at the end of the translation. An empty *headword, one the
+** index folded to nothing, is taken from the first line: its first word
+** when that holds no letter or digit ("-" of "- <n>"), else such a word in
+** parentheses ("$" of "Dollar-Zeichen ($) <n>", the line then kept). */
 std::string FlattenDictdBody(std::string *headword, const std::string &body);
 
 /* The files a run with opt reads: the input and the files beside it that

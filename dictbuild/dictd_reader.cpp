@@ -103,6 +103,39 @@ size_t HeadwordLength(const std::string &line, const std::string &headword)
     return best;
 }
 
+/* Whether [b, e) holds no ASCII letter or digit, as a headword that dictd's
+** index folds to nothing does ("$", ":-)", "\u00a7"). */
+bool HoldsNoAlnum(const char *b, const char *e)
+{
+    return std::none_of(b, e, [](char c) { return IsAsciiAlnum(static_cast<unsigned char>(c)); });
+}
+
+/* Where the article's first line names a headword that folds to nothing:
+** its first word when that is one ("-" in "- <n>"), else a group in
+** parentheses that is one ("$" in "Dollar-Zeichen /.../ ($) <n>"). Sets
+** [*b, *e) and tells which; None leaves them. */
+enum class FoldedHeadword { None, FirstWord, InParentheses };
+FoldedHeadword FindFoldedHeadword(const std::string &first, const char **b, const char **e)
+{
+    const char *const begin = first.data(), *const end = begin + first.size();
+    const char *space = std::find(begin, end, ' ');
+    if (space > begin && HoldsNoAlnum(begin, space)) {
+        *b = begin;
+        *e = space;
+        return FoldedHeadword::FirstWord;
+    }
+    for (const char *word = begin; word < end;) {
+        const char *wordEnd = std::find(word, end, ' ');
+        if (wordEnd - word > 2 && *word == '(' && wordEnd[-1] == ')' && HoldsNoAlnum(word + 1, wordEnd - 1)) {
+            *b = word + 1;
+            *e = wordEnd - 1;
+            return FoldedHeadword::InParentheses;
+        }
+        word = wordEnd < end ? wordEnd + 1 : end;
+    }
+    return FoldedHeadword::None;
+}
+
 /* FlattenDictdBody into *out, reading the body where it lies. */
 void FlattenBody(std::string *headword, const char *body, size_t len, std::string *out)
 {
@@ -147,7 +180,19 @@ void FlattenBody(std::string *headword, const char *body, size_t len, std::strin
     }
     if (!haveFirst)
         return;
-    size_t length = HeadwordLength(first, *headword);
+    size_t length = 0;
+    if (!headword->empty()) {
+        length = HeadwordLength(first, *headword);
+    } else {
+        const char *b = nullptr, *e = nullptr;
+        FoldedHeadword found = FindFoldedHeadword(first, &b, &e);
+        if (found != FoldedHeadword::None)
+            headword->assign(b, e);
+        // A word in parentheses stands beside the article's own headword,
+        // which stays with the translation.
+        if (found == FoldedHeadword::FirstWord)
+            length = size_t(e - b);
+    }
     if (length == 0) {
         // The first line is part of the translation after all.
         if (!out->empty())
@@ -550,12 +595,14 @@ bool TakeIndexLine(const DictdInput &in, RawEntry &e, const std::string &line, u
         bad(Where(in.indexPath, lineNo), "entry lies outside " + in.dictPath);
         return true;
     }
-    if (headword.empty()) {
-        bad(Where(in.indexPath, lineNo), "empty headword");
+    e.line = lineNo;
+    /* An empty headword is one dictd's index folded to nothing: the
+    ** article's first line names it. */
+    FlattenBody(&e.headword, in.data.data() + offset, size_t(length), &e.translation);
+    if (e.headword.empty()) {
+        bad(Where(in.indexPath, lineNo), "empty headword, and the article names none");
         return true;
     }
-    e.line = lineNo;
-    FlattenBody(&e.headword, in.data.data() + offset, size_t(length), &e.translation);
     return in.sinks[part](e);
 }
 

@@ -67,7 +67,7 @@ bool ReadTabFile(const std::string &path, const EntrySink &sink, const Malformed
         err);
 }
 
-bool ReadDingFile(const std::string &path, const EntrySink &sink, const MalformedSink &bad,
+bool ReadDingFile(const std::string &path, const EntrySink &sink, const MalformedSink &bad, uint64_t *emptyParts,
                   std::string *err)
 {
     RawEntry e;
@@ -89,20 +89,15 @@ bool ReadDingFile(const std::string &path, const EntrySink &sink, const Malforme
                                              std::to_string(right.size()) + " after it");
                 return true;
             }
-            bool emptyPart = false;
             for (size_t i = 0; i < left.size(); i++) {
                 e.line = lineNo;
                 AssignTrimmed(&e.headword, left[i].data(), left[i].data() + left[i].size());
                 AssignTrimmed(&e.translation, right[i].data(), right[i].data() + right[i].size());
-                if (e.headword.empty()) {
-                    emptyPart = true;
-                    continue;
-                }
-                if (!sink(e))
+                if (e.headword.empty())
+                    ++*emptyParts;
+                else if (!sink(e))
                     return false;
             }
-            if (emptyPart)
-                bad(Where(path, lineNo), "a part before \" :: \" is empty");
             return true;
         },
         err);

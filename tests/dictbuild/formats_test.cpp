@@ -48,14 +48,19 @@ TEST(DingFormat, EachRelatedEntryBecomesALine)
               "Aal {m} | Aale {pl} :: eel | eels\n"
               "Haus {n} [arch.] :: house; home\n"
               "\n"
-              "Zug {m}; Bahn {f} :: train\n");
+              "Zug {m}; Bahn {f} :: train\n"
+              " | Zug {m} ::  | train\n");  // an empty part, as in the packaged list
     EXPECT_EQ(GuessFormat(dir / "de-en"), InputFormat::Ding);
     BuildReport report;
     EXPECT_EQ(Build(dir, dir / "de-en", InputFormat::Guess, false, &report),
-              "Aal {m}\teel\nAale {pl}\teels\nHaus {n} [arch.]\thouse; home\nZug {m}; Bahn {f}\ttrain\n");
-    EXPECT_EQ(report.entriesRead, 4u);
+              "Aal {m}\teel\nAale {pl}\teels\nHaus {n} [arch.]\thouse; home\nZug {m}\ttrain\n"
+              "Zug {m}; Bahn {f}\ttrain\n");
+    EXPECT_EQ(report.entriesRead, 5u);
+    EXPECT_EQ(report.emptyParts, 1u);
+    EXPECT_EQ(report.messages, std::vector<std::string>{"warning: 1 part with nothing before \" :: \" left out"});
     EXPECT_EQ(Build(dir, dir / "de-en", InputFormat::Ding, true),
-              "eel\tAal {m}\neels\tAale {pl}\nhouse; home\tHaus {n} [arch.]\ntrain\tZug {m}; Bahn {f}\n");
+              "eel\tAal {m}\neels\tAale {pl}\nhouse; home\tHaus {n} [arch.]\ntrain\tZug {m}; Bahn {f}\n"
+              "train\tZug {m}\n");
 }
 
 TEST(DictdFormat, NumbersUseTheDictdAlphabet)
@@ -91,6 +96,14 @@ TEST(DictdFormat, BodiesBecomeOneLine)
         {"cat", "kočka\tdomácí\r\n", "cat", "kočka domácí"},              // no tab survives
         {"cat", "cat\nkočka domácí\tmourovatá\vnebo\fkocour\r\n", "cat", "kočka domácí mourovatá nebo kocour"},
         {"cat", "cat\n", "cat", ""},
+        // A headword the index folded to nothing: the packaged articles'.
+        {"", "- <n>\npomlčka\n", "-", "pomlčka <n>"},
+        {"", "-\n-\n", "-", "-"},
+        {"", "?\nNational Institute\n", "?", "National Institute"},
+        {"", "Dollar-Zeichen /dɔl/ ($) <n>\ndollar sign\n", "$", "Dollar-Zeichen /dɔl/ ($) <n>; dollar sign"},
+        {"", "Smiley (:-)) <masc>\n smiley\n", ":-)", "Smiley (:-)) <masc>; smiley"},
+        {"", "Paragraph (§) <masc>\nsection\n", "§", "Paragraph (§) <masc>; section"},
+        {"", "Katze <f>\ncat\n", "", "Katze <f>; cat"},  // names none
     };
     for (const auto &c : cases) {
         std::string headword = c.headword;

@@ -25,7 +25,9 @@ void Read(const fuzz::ScratchDir &dir)
             std::abort();
     };
     std::string err;
-    if (!ReadTabFile(dir.File("in.txt"), sink, bad, &err) || !ReadDingFile(dir.File("in.txt"), sink, bad, &err))
+    uint64_t emptyParts = 0;
+    if (!ReadTabFile(dir.File("in.txt"), sink, bad, &err) ||
+        !ReadDingFile(dir.File("in.txt"), sink, bad, &emptyParts, &err))
         std::abort();
     uint64_t skipped = 0;
     if (!ReadDictd(dir.File("dd"), sink, bad, &skipped, &err) && err.empty())

@@ -1,0 +1,43 @@
+// The bilingual lists Debian packages, added whole without --keep-going as
+// the README's command adds them. Each is skipped where its package is not
+// installed.
+#include "dictbuild_test_util.h"
+
+#include <unistd.h>
+
+using namespace dictbuild_test;
+
+namespace {
+
+TEST(PackagedLists, AddWholeWithoutKeepGoing)
+{
+    const struct {
+        const char *package, *path, *language;
+        uint64_t entries;         // what an import without loss holds
+        const char *warning;      // in standard error
+    } cases[] = {
+        {"dict-freedict-eng-ces", "/usr/share/dictd/freedict-eng-ces.index", "en", 150004, ""},
+        {"dict-freedict-deu-eng", "/usr/share/dictd/freedict-deu-eng.index", "de", 519417, ""},
+        {"dict-freedict-eng-fra", "/usr/share/dictd/freedict-eng-fra.index", "en", 8799, ""},
+        {"trans-de-en", "/usr/share/trans/de-en", "de", 391762,
+         "dictbuild: warning: 1 part with nothing before \" :: \" left out\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.package);
+        if (access(c.path, R_OK) != 0) {
+            std::cout << c.package << " is not installed: skipped\n";
+            continue;
+        }
+        TempDir dir;
+        CliRun r = Main({"--add", c.package, "--folder", dir.path(), "-l", c.language, c.path});
+        EXPECT_EQ(r.status, DICTBUILD_OK) << r.err;
+        EXPECT_EQ(r.err.find("malformed"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+        // "dictbuild: added 'NAME' to FOLDER/Quillo.ini: N entries in ..."
+        const size_t colon = r.out.find(": ", r.out.find("Quillo.ini"));
+        ASSERT_NE(colon, std::string::npos) << r.out;
+        EXPECT_EQ(std::stoull(r.out.substr(colon + 2)), c.entries) << r.out;
+    }
+}
+
+}  // namespace
