@@ -26,6 +26,11 @@ namespace {
 const size_t kLineMax = 998;
 /* A headword keeps at least this much room for its translation when cut. */
 const size_t kHeadwordMax = 500;
+/* The third field that marks a line as continuing the entry of the line
+** above: a translation too long for one line is carried on such lines,
+** each with the same headword, and the viewer joins them back. */
+const char kContinuedMark[] = "\t+";
+const size_t kContinuedMarkLen = sizeof kContinuedMark - 1;
 /* Malformed lines told one by one; the rest are counted. */
 const size_t kMessagesShown = 10;
 
@@ -34,7 +39,8 @@ struct Slice {
     CharsetConverter conv;
     BigBuffer arena, entries;        /* the lines; their Entry records */
     std::string headword, translation;
-    uint64_t entriesRead = 0, malformed = 0, unrepresentable = 0, entriesChanged = 0, truncated = 0;
+    uint64_t entriesRead = 0, malformed = 0, unrepresentable = 0, entriesChanged = 0, truncated = 0, continued = 0,
+             continuationLines = 0;
     std::vector<std::string> messages;  /* its first malformed lines */
 };
 
@@ -198,6 +204,42 @@ size_t PartCount(const BuildOptions &opt, InputFormat format)
     return std::max(1u, threads);
 }
 
+/* How many bytes of text, from at, go on one line of room bytes: up to the
+** start of the last run of spaces in the line's second half, so that no
+** piece ends in white space (which a reader trims) and the next one goes
+** on with it; else up to a whole character. */
+size_t PieceLength(const std::string &text, size_t at, size_t room, bool utf8)
+{
+    if (text.size() - at <= room)
+        return text.size() - at;
+    size_t n = room;
+    while (n > room / 2 && text[at + n] != ' ')
+        n--;
+    while (n > room / 2 && text[at + n - 1] == ' ')
+        n--;
+    if (n > room / 2 && text[at + n] == ' ')
+        return n;
+    n = room;
+    if (utf8)
+        while (n > 1 && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80)
+            n--;
+    return n;
+}
+
+/* Appends one line and its Entry record to part number i. */
+void AppendLine(Slice &part, size_t i, const ihash_key &key, const std::string &headword,
+                const std::string &translation, bool continued)
+{
+    const size_t length = headword.size() + 1 + translation.size() + (continued ? kContinuedMarkLen : 0);
+    Entry entry = MakeEntry(key, uint64_t(i) << kPartShift | part.arena.size(), length);
+    part.entries.append(&entry, sizeof entry);
+    part.arena.append(headword.data(), headword.size());
+    part.arena.append("\t", 1);
+    part.arena.append(translation.data(), translation.size());
+    if (continued)
+        part.arena.append(kContinuedMark, kContinuedMarkLen);
+}
+
 /* Converts entry e, read into part number i, and appends its line and its
 ** Entry record to the part; a malformed one goes to bad. */
 void AddToPart(const Build &b, size_t i, RawEntry &e, const MalformedSink &bad)
@@ -221,20 +263,27 @@ void AddToPart(const Build &b, size_t i, RawEntry &e, const MalformedSink &bad)
         part.unrepresentable += lost;
         part.entriesChanged++;
     }
-    if (headword.size() + 1 + translation.size() > kLineMax) {
+    if (headword.size() > kHeadwordMax) {
         part.truncated++;
         Cut(&headword, kHeadwordMax, b.utf8);
-        Cut(&translation, kLineMax - 1 - headword.size(), b.utf8);
     }
     /* The key ends at the tab that follows the headword, or earlier at a
     ** NUL, tab or newline byte: the headword alone gives the same. */
     ihash_key key{};
     ihash_fast_gethash(&b.collation.table, &b.fast, &key, headword.c_str());
-    Entry entry = MakeEntry(key, uint64_t(i) << kPartShift | part.arena.size(), headword.size() + 1 + translation.size());
-    part.entries.append(&entry, sizeof entry);
-    part.arena.append(headword.data(), headword.size());
-    part.arena.append("\t", 1);
-    part.arena.append(translation.data(), translation.size());
+    if (headword.size() + 1 + translation.size() <= kLineMax) {
+        AppendLine(part, i, key, headword, translation, false);
+        return;
+    }
+    part.continued++;
+    const size_t room = kLineMax - 1 - headword.size() - kContinuedMarkLen;
+    bool first = true;
+    for (size_t at = 0; at < translation.size(); first = false) {
+        const size_t n = PieceLength(translation, at, room, b.utf8);
+        AppendLine(part, i, key, headword, translation.substr(at, n), !first);
+        part.continuationLines += !first;
+        at += n;
+    }
 }
 
 /* Reads the input into b.parts, each part from its own sink. */
@@ -290,6 +339,8 @@ bool MergeParts(Build &b, BigBuffer *entryBytes, std::string *err)
         rep.unrepresentable += part->unrepresentable;
         rep.entriesChanged += part->entriesChanged;
         rep.truncated += part->truncated;
+        rep.continued += part->continued;
+        rep.continuationLines += part->continuationLines;
         for (const std::string &m : part->messages)
             if (malformed.size() < kMessagesShown)
                 malformed.push_back(m);
@@ -404,8 +455,13 @@ void AddWarnings(const BuildOptions &opt, BuildReport *rep)
                                 opt.outputCharset + ": transliterated or replaced by '?'");
     if (rep->truncated > 0)
         rep->messages.push_back("warning: " + std::to_string(rep->truncated) +
-                                (rep->truncated == 1 ? " entry" : " entries") + " cut to fit a line of " +
-                                std::to_string(kLineMax + 1) + " bytes");
+                                (rep->truncated == 1 ? " headword" : " headwords") + " cut to " +
+                                std::to_string(kHeadwordMax) + " bytes");
+    if (rep->continued > 0)
+        rep->messages.push_back(std::to_string(rep->continued) + (rep->continued == 1 ? " entry" : " entries") +
+                                " longer than a line of " + std::to_string(kLineMax + 1) + " bytes kept whole on " +
+                                std::to_string(rep->continuationLines) + " continuation line" +
+                                (rep->continuationLines == 1 ? "" : "s"));
     if (rep->malformed > 0)
         rep->messages.push_back("warning: " + std::to_string(rep->malformed) + " malformed line" +
                                 (rep->malformed == 1 ? "" : "s") + " left out");

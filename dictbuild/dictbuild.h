@@ -49,14 +49,16 @@ struct BuildOptions {
 /* What a run met, for the summary and the tests. */
 struct BuildReport {
     uint64_t entriesRead = 0;      /* entries found in the input (malformed ones included) */
-    uint64_t entriesWritten = 0;   /* lines of base.txt */
+    uint64_t entriesWritten = 0;   /* lines of base.txt, continuation lines included */
     uint64_t malformed = 0;        /* input lines or entries that could not be used */
     uint64_t skipped = 0;          /* dictd header entries ("00-database-...") and StarDict entries
                                       without text (pictures, sounds) left out */
     uint64_t emptyParts = 0;       /* Ding parts with nothing before " :: ", left out */
     uint64_t unrepresentable = 0;  /* characters the output set cannot hold, transliterated or '?' */
     uint64_t entriesChanged = 0;   /* entries holding such characters */
-    uint64_t truncated = 0;        /* translations cut to keep a line under 1000 bytes */
+    uint64_t truncated = 0;        /* headwords cut to keep room for their translation */
+    uint64_t continued = 0;        /* entries too long for one line, carried on continuation lines */
+    uint64_t continuationLines = 0;  /* lines of base.txt that carry on the entry above */
     uint64_t indexEntries = 0;     /* entries of base.ind */
     uint64_t textBytes = 0;        /* size of base.txt */
     std::vector<std::string> messages;  /* one line each: the first malformed lines, warnings */

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "charset.h"
 
 using namespace dictbuild_test;
@@ -274,20 +276,48 @@ TEST(Charsets, UnrepresentableTextIsCountedAndReported)
     EXPECT_EQ(ReadFile(dir / "out.txt"), "čaj\ttea\nchata\tcottage\n");
 }
 
-TEST(Lines, LongTranslationsAreCutAndControlCharactersFlattened)
+TEST(Lines, LongTranslationsGoOnContinuationLinesAndControlCharactersFlattened)
 {
     TempDir dir;
-    std::string longText;
+    std::string noSpaces, words;
     for (int i = 0; i < 600; i++)
-        longText += "č";  // two bytes each in UTF-8
-    WriteFile(dir / "in.tab", "a\t" + longText + "\nb\tone\x0btwo\x01three\u0085four\n");
+        noSpaces += "č";  // two bytes each in UTF-8
+    for (int i = 0; i < 400; i++)
+        words += "word" + std::to_string(i) + (i % 7 == 0 ? "  " : " ");
+    words += "end";
+    WriteFile(dir / "in.tab", "a\t" + noSpaces + "\nb\tone\x0btwo\x01three\u0085four\nw\t" + words + "\nw\tnext\n");
     CliRun r = Main({"-o", "UTF-8", dir / "in.tab", LangTable("cs-utf8"), dir / "out"});
     ASSERT_EQ(r.status, DICTBUILD_OK) << r.err;
-    EXPECT_NE(r.err.find("warning: 1 entry cut to fit a line of 999 bytes"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("2 entries longer than a line of 999 bytes kept whole on 4 continuation lines"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+
+    // Every line fits; a continuation line repeats the headword and is
+    // marked in its third field; the pieces joined give the text back.
+    std::map<std::string, std::string> joined;
     std::vector<std::string> lines = Lines(ReadFile(dir / "out.txt"));
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].size(), 2u + 996u) << "998 bytes cut back to a whole character";
-    EXPECT_EQ(lines[1], "b\tone two three four");
+    std::vector<std::string> headwords;
+    for (const std::string &line : lines) {
+        EXPECT_LT(line.size() + 1, 1000u);
+        const size_t tab = line.find('\t');
+        const std::string head = line.substr(0, tab);
+        std::string text = line.substr(tab + 1);
+        const bool continues = text.size() >= 2 && text.compare(text.size() - 2, 2, "\t+") == 0;
+        if (continues) {
+            ASSERT_EQ(headwords.back().substr(0, head.size()), head) << "a continuation line follows its entry";
+            text.resize(text.size() - 2);
+            joined[head] += text;
+        } else if (!joined.count(head)) {
+            joined[head] = text;
+        }
+        EXPECT_NE(text.back(), ' ') << "no piece ends in white space a reader would trim";
+        headwords.push_back(head + (continues ? "+" : ""));
+    }
+    EXPECT_EQ(joined["a"], noSpaces);
+    EXPECT_EQ(joined["b"], "one two three four");
+    EXPECT_EQ(joined["w"], words);
+    EXPECT_EQ(headwords, (std::vector<std::string>{"a", "a+", "b", "w", "w+", "w+", "w+", "w"}));
 }
 
 TEST(Executable, RunsAsACommand)

@@ -64,6 +64,30 @@ TEST(WholeEntry, CutsBeforeASplitCharacter)
     EXPECT_EQ(e.translation.Last(), 'e');
 }
 
+TEST(WholeEntry, JoinsTheContinuationLinesOfALongEntry)
+{
+    TempDir dir;
+    // "b" is carried on two continuation lines; "c" has a line of its own
+    // with a third field, and a line marked "+" under another headword is
+    // no continuation of it.
+    DictionaryDescriptor d = MakeDictionary(dir, "d", AsciiTable(),
+                                            {"a\tfirst", "b\tone two", "b\t three\t+", "b\t four\t+", "b\tother",
+                                             "c\tsee\tnote", "d\tstray\t+"});
+    BigGridTable table;
+    ASSERT_TRUE(table.OpenDictionary(d));
+    for (int row : {1, 2, 3}) {
+        const DictionaryModel::Entry e = table.WholeEntry(row);
+        EXPECT_EQ(e.headword, "b") << row;
+        EXPECT_EQ(e.translation, "one two three four") << row;
+        EXPECT_EQ(e.notes, "") << row;
+        EXPECT_FALSE(e.cut) << row;
+    }
+    EXPECT_EQ(table.WholeEntry(4).translation, "other");
+    EXPECT_EQ(table.WholeEntry(5).notes, "note");
+    EXPECT_EQ(table.WholeEntry(6).translation, "stray");
+    EXPECT_EQ(table.WholeEntry(0).translation, "first");
+}
+
 TEST(BeginsWith, FollowsTheTablesCaseRule)
 {
     // Capitals share the codes of their small letters here.

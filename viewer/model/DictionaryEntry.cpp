@@ -13,7 +13,72 @@ void TrimLineEnd(std::string &s)
     s.erase(end == std::string::npos ? 0 : end + 1);
 }
 
+// A line whose third field is a lone "+" carries on the translation of the
+// entry above it, which has the same headword: dictbuild writes an entry
+// too long for one line so. Joined, the pieces give the entry back whole.
+struct LinePieces {
+    std::string headword, translation, rest;  // rest: after the second tab
+    bool continues = false;
+};
+
+LinePieces SplitLine(std::string line)
+{
+    TrimLineEnd(line);
+    LinePieces p;
+    const size_t tab = line.find('\t');
+    p.headword = line.substr(0, tab);
+    if (tab == std::string::npos)
+        return p;
+    const size_t next = line.find('\t', tab + 1);
+    p.translation = line.substr(tab + 1, next == std::string::npos ? std::string::npos : next - tab - 1);
+    if (next != std::string::npos)
+        p.rest = line.substr(next + 1);
+    p.continues = p.rest == "+";
+    return p;
+}
+
+// Bounds on what one entry is joined from.
+constexpr int32_t kJoinedLinesMax = 1 << 14;
+constexpr size_t kJoinedBytesMax = size_t(16) << 20;
+
 } // namespace
+
+// The first line of the entry that row belongs to, split; row becomes its row.
+bool DictionaryModel::FirstLineOfEntry(TextReader &f, int32_t &row, std::string &line)
+{
+    if (!ReadRow(f, uint32_t(row), line, kEntryMax + 1))
+        return false;
+    const int32_t shown = row;
+    while (row > 0 && shown - row < kJoinedLinesMax) {
+        const LinePieces here = SplitLine(line);
+        std::string above;
+        if (!here.continues || !ReadRow(f, uint32_t(row - 1), above, kEntryMax + 1) ||
+            SplitLine(above).headword != here.headword)
+            break;
+        row--;
+        line.swap(above);
+    }
+    return true;
+}
+
+// Appends the translations of the continuation lines after row to text.
+void DictionaryModel::JoinContinuations(TextReader &f, int32_t row, const std::string &headword,
+                                        std::string &text, bool &cut)
+{
+    std::string line;
+    for (int32_t r = row + 1, n = 0; r < rowCount && n < kJoinedLinesMax; r++, n++) {
+        if (!ReadRow(f, uint32_t(r), line, kEntryMax + 1))
+            return;
+        const LinePieces next = SplitLine(line);
+        if (!next.continues || next.headword != headword)
+            return;
+        if (text.size() + next.translation.size() > kJoinedBytesMax) {
+            cut = true;
+            return;
+        }
+        text += next.translation;
+    }
+}
 
 DictionaryModel::Entry DictionaryModel::WholeEntry(int32_t row)
 {
@@ -24,7 +89,7 @@ DictionaryModel::Entry DictionaryModel::WholeEntry(int32_t row)
     if (!f.Ok())
         return entry;
     std::string line;
-    if (!ReadRow(f, uint32_t(row), line, kEntryMax + 1))
+    if (!FirstLineOfEntry(f, row, line))
         return entry;
     entry.read = true;
     if (line.size() > kEntryMax) {
@@ -39,17 +104,16 @@ DictionaryModel::Entry DictionaryModel::WholeEntry(int32_t row)
             }
         }
     }
-    TrimLineEnd(line);
-    RecodeText(line, false);
-    const size_t tab = line.find('\t');
-    entry.headword = Decode(line.data(), tab == std::string::npos ? line.size() : tab);
-    if (tab != std::string::npos) {
-        const size_t next = line.find('\t', tab + 1);
-        const size_t end = next == std::string::npos ? line.size() : next;
-        entry.translation = Decode(line.data() + tab + 1, end - tab - 1);
-        if (next != std::string::npos)
-            entry.notes = Decode(line.data() + next + 1, line.size() - next - 1);
-    }
+    LinePieces pieces = SplitLine(line);
+    if (!entry.cut)
+        JoinContinuations(f, row, pieces.headword, pieces.translation, entry.cut);
+    RecodeText(pieces.headword, false);
+    RecodeText(pieces.translation, false);
+    RecodeText(pieces.rest, false);
+    entry.headword = Decode(pieces.headword.data(), pieces.headword.size());
+    entry.translation = Decode(pieces.translation.data(), pieces.translation.size());
+    if (!pieces.continues)
+        entry.notes = Decode(pieces.rest.data(), pieces.rest.size());
     return entry;
 }
 

@@ -85,13 +85,14 @@ public:
     // The first row whose headword sorts at or after word.
     int32_t FindRow(wxString word);
 
-    // A row's whole line, decoded as its cells are but neither cut at the
-    // display limit nor split at a second tab (DictionaryEntry.cpp).
+    // A row's whole entry, decoded as its cells are but neither cut at the
+    // display limit nor split at a second tab: the row's line with the
+    // continuation lines of a long entry joined back (DictionaryEntry.cpp).
     struct Entry {
         wxString headword;     // before the first tab
         wxString translation;  // between the first and the second tab
         wxString notes;        // after the second tab, further tabs kept
-        bool cut = false;      // the line was longer than kEntryMax bytes
+        bool cut = false;      // the line was longer than kEntryMax bytes, or the joined entry too long
         bool read = false;     // false when the row could not be read
     };
     Entry WholeEntry(int32_t row);
@@ -141,6 +142,8 @@ private:
     // Reads row r, untrimmed and cut after keep bytes, through f; false
     // when it cannot be read.
     bool ReadRow(TextReader &f, uint32_t r, std::string &text, size_t keep = kShownLineMax);
+    bool FirstLineOfEntry(TextReader &f, int32_t &row, std::string &line);
+    void JoinContinuations(TextReader &f, int32_t row, const std::string &headword, std::string &text, bool &cut);
     // The sort key of a typed word.
     ihash_key WordKey(const wxString &word) const;
     // How many of group's marks, up to its line lastOffset, start a line
