@@ -1,8 +1,9 @@
 // bench_fulltext FILE CHARSET RARE COMMON GREP_SECONDS: goal 8, the full-text
 // search. Times a full scan of FILE for RARE against the time grep took for
-// the same (GREP_SECONDS, measured by bench/run in the same run), the first
-// screen of hits for COMMON, and the bytes kept a hit; checks both counts
-// against a plain line-by-line search.
+// the same (GREP_SECONDS, measured by bench/run in the same run) and against
+// cat of FILE from the page cache (taken here, in turns with the scans), the
+// first screen of hits for COMMON, and the bytes kept a hit; checks both
+// counts against a plain line-by-line search.
 #include "FullTextScanner.h"
 #include "TextFold.h"
 
@@ -62,18 +63,42 @@ ScanRequest Request(const std::string &path, const std::string &charset, const s
     return req;
 }
 
-// Median seconds of three full scans; count gets the hits.
+// Seconds of one full scan; count gets the hits.
+double ScanOnce(const ScanRequest &req, size_t *count)
+{
+    std::atomic<bool> cancel{false};
+    *count = 0;
+    Clock::time_point a = Clock::now();
+    ScanText(req, cancel, false, [&](std::vector<ScanHit> &b) { *count += b.size(); });
+    return Seconds(a, Clock::now());
+}
+
+// Median seconds of three full scans.
 double ScanSeconds(const ScanRequest &req, size_t *count)
 {
     std::vector<double> t;
-    std::atomic<bool> cancel{false};
-    for (int i = 0; i < 3; i++) {
-        *count = 0;
-        Clock::time_point a = Clock::now();
-        ScanText(req, cancel, false, [&](std::vector<ScanHit> &b) { *count += b.size(); });
-        t.push_back(Seconds(a, Clock::now()));
-    }
+    for (int i = 0; i < 3; i++)
+        t.push_back(ScanOnce(req, count));
     return Median(t);
+}
+
+// Median seconds of seven full scans and of seven runs of cat of the file
+// to /dev/null, taken in turns so that both meet the same load of a shared
+// machine; false when cat fails.
+bool ScanAndCatSeconds(const ScanRequest &req, size_t *count, double *scan, double *cat)
+{
+    const std::string catCommand = "cat '" + req.path + "' >/dev/null";
+    std::vector<double> scans, cats;
+    for (int i = 0; i < 7; i++) {
+        Clock::time_point a = Clock::now();
+        if (std::system(catCommand.c_str()) != 0)
+            return false;
+        cats.push_back(Seconds(a, Clock::now()));
+        scans.push_back(ScanOnce(req, count));
+    }
+    *scan = Median(scans);
+    *cat = Median(cats);
+    return true;
 }
 
 // Median milliseconds from Start to the first screen of hits, over five
@@ -112,7 +137,9 @@ int main(int argc, char **argv)
     const double grepSeconds = std::atof(argv[5]);
 
     size_t rareHits = 0;
-    double scan = ScanSeconds(Request(path, charset, rare), &rareHits);
+    double scan = 0, cat = 0;
+    if (!ScanAndCatSeconds(Request(path, charset, rare), &rareHits, &scan, &cat))
+        return 2;
 
     FullTextScanner scanner;
     ScanRequest req = Request(path, charset, common);
@@ -133,9 +160,9 @@ int main(int argc, char **argv)
 
     size_t rareRef = ReferenceCount(path, charset, rare), commonRef = ReferenceCount(path, charset, common);
     bool ok = rareRef == rareHits && commonRef == commonHits && scanner.State() == ScanState::Done;
-    std::printf("INFO full text: \"%s\" %zu hits in %.3fs (grep -c -F -i %.3fs); \"%s\" %zu hits, full scan %.3fs, "
-                "first %u in %.1f ms, %.2f bytes a hit\n",
-                rare.c_str(), rareHits, scan, grepSeconds, common.c_str(), commonHits, commonScan,
+    std::printf("INFO full text: \"%s\" %zu hits in %.3fs (grep -c -F -i %.3fs, cat %.3fs); \"%s\" %zu hits, "
+                "full scan %.3fs, first %u in %.1f ms, %.2f bytes a hit\n",
+                rare.c_str(), rareHits, scan, grepSeconds, cat, common.c_str(), commonHits, commonScan,
                 FullTextScanner::kFirstScreen, first, perHit);
     std::printf("INFO full text: %zu headwords begin with \"%s\" folded, found in %.3fs\n", suggested, rare.c_str(),
                 suggest);
@@ -147,5 +174,6 @@ int main(int argc, char **argv)
     Result("8a full-text scan / grep -c -F -i", grepSeconds > 0 ? scan / grepSeconds : 0, "x", 2);
     Result("8b full-text first screen of hits", first < 0 ? 1e9 : first, "ms", 50);
     Result("8c full-text memory a hit", perHit, "bytes", 4);
+    Result("8d full-text scan / cat of the text", scan / cat, "x", 1.5);
     return ok ? 0 : 1;
 }

@@ -251,6 +251,31 @@ TEST(FullTextScanTest, AgreesWithAPlainSearchAcrossBlocks)
     }
 }
 
+// Lines of one length in each file, so that the pieces the search shares
+// out (a quarter of a MiB each) begin at a line's start, just after it or
+// just before it, and lines as long as a piece or longer than the most of
+// a line searched; the terms open or close lines.
+TEST(FullTextScanTest, AgreesWithAPlainSearchWherePiecesMeetLines)
+{
+    TempDir dir;
+    const size_t piece = size_t(1) << 18;
+    for (size_t length : {piece / 4096, piece / 4096 - 1, piece / 4096 + 1, size_t(4096), piece, piece + 1, 2 * piece,
+                          (size_t(1) << 20) + 8}) {
+        std::string text;
+        for (size_t i = 0; text.size() < 3 * piece + length / 2; i++)
+            text += std::string(i % 3 ? "lo\t" : "ka\t") + std::string(length - 6, 'y') + (i % 5 ? "mi\n" : "ne\n");
+        WriteFile(dir / "lines.txt", text);
+        for (const char *term : {"ka", "ne", "yymi"}) {
+            ScanRequest req;
+            req.path = dir / "lines.txt";
+            req.query.term = term;
+            ScanState state;
+            EXPECT_EQ(Rows(req, &state), ReferenceRows(text, "", term)) << length << " " << term;
+            EXPECT_EQ(state, ScanState::Done);
+        }
+    }
+}
+
 TEST(FullTextScanTest, StopsWhenCancelledOrWhenTheFileChanges)
 {
     TempDir dir;

@@ -18,13 +18,16 @@
 
 namespace {
 
-// The most of a line searched, and so the bytes a block holds.
+// The most of a line searched.
 constexpr size_t kBlock = size_t(1) << 20;
-// Bytes read (and then searched) at a time: large enough that the reads
-// cost little, small enough that a cancel is seen within a fraction of a
-// millisecond. Start waits for that on the window's thread at every key
-// typed while suggestions are searched.
+// The bytes of a piece, the lines that start in which a thread searches at
+// a time: large enough that the reads cost little, small enough that a
+// cancel is seen within a fraction of a millisecond. Start waits for that
+// on the window's thread at every key typed while suggestions are searched.
 constexpr size_t kRead = size_t(1) << 18;
+// Threads that search pieces at once, at most: a memory-bound search gains
+// little from more.
+constexpr uint64_t kMaxThreads = 8;
 
 // How many times c occurs in [p, end).
 size_t CountByte(const char *p, const char *end, char c)
@@ -86,23 +89,224 @@ struct FileId {
     }
 };
 
-// One search of one file: reads it in blocks of whole lines, folds each
-// block behind a line feed (so that every line, the first included, starts
-// after one) and looks for the term in it.
+// Bytes that keep their room and are not cleared when given more.
+class Bytes {
+public:
+    char *data() { return bytes.get(); }
+    const char *data() const { return bytes.get(); }
+    // Room for n bytes, keeping the first keep of those held.
+    void Reserve(size_t n, size_t keep)
+    {
+        if (n <= room)
+            return;
+        std::unique_ptr<char[]> more(new char[n]);
+        std::memcpy(more.get(), bytes.get(), std::min(keep, room));
+        bytes = std::move(more);
+        room = n;
+    }
+
+private:
+    std::unique_ptr<char[]> bytes;
+    size_t room = 0;
+};
+
+// What the search of one piece of the file found: the lines that start in
+// it, counted from its first, and the hits among them.
+struct PieceHits {
+    std::vector<uint32_t> lines;         // ascending, from 0 for the piece's first line
+    std::vector<std::string> headwords;  // of each hit, when wanted
+    uint32_t lineCount = 0;              // lines that start in the piece
+    ScanState state = ScanState::Done;   // Failed on a read error, Changed on a file cut short
+    bool ready = false;                  // found, not yet handed on
+
+    void Clear()
+    {
+        lines.clear();
+        headwords.clear();
+        lineCount = 0;
+        state = ScanState::Done;
+        ready = false;
+    }
+};
+
+// The search of pieces of one file by one thread: piece k holds the lines
+// that start in [k * kRead, (k + 1) * kRead). Each is read whole, with the
+// byte before it and the rest of its last line (up to kBlock of it), folded
+// behind a line feed (so that every line, the first included, starts after
+// one) and searched.
+class PieceSearch {
+public:
+    PieceSearch(const ScanRequest &r, const TextFold &f, const std::string &n, bool headwords, int descriptor,
+                uint64_t bytes)
+        : req(r), fold(f), needle(n), wantHeadwords(headwords), fd(descriptor), size(bytes)
+    {
+    }
+    void Search(uint64_t piece, PieceHits &out);
+
+private:
+    bool Read(uint64_t from, size_t n, size_t at, PieceHits &out);
+    size_t LastLineEnd(size_t lastStart, uint64_t from, size_t have, PieceHits &out);
+    void SearchLines(const char *p, size_t n, PieceHits &out);
+    void Hit(const char *p, size_t n, uint32_t line, PieceHits &out);
+
+    const ScanRequest &req;
+    const TextFold &fold;
+    const std::string &needle;  // the folded term, behind a line feed for headword prefixes
+    const bool wantHeadwords;
+    const int fd;
+    const uint64_t size;        // of the file when the search began
+    Bytes raw;                  // the piece read
+    Bytes work;                 // a line feed and the piece's lines folded
+    const char *rawAt = nullptr;  // where line rawLine starts in the raw lines, to copy headwords
+    uint32_t rawLine = 0;
+};
+
+// Reads [from, from + n) of the file into raw at at; false when it fails
+// or the file ends early (then out says why).
+bool PieceSearch::Read(uint64_t from, size_t n, size_t at, PieceHits &out)
+{
+    // Room for a piece and a line of a few KiB after it; more when needed.
+    raw.Reserve(std::max(at + n, kRead + 16384), at);
+    while (n > 0) {
+        ssize_t got = pread(fd, raw.data() + at, n, off_t(from));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            out.state = got < 0 ? ScanState::Failed : ScanState::Changed;
+            return false;
+        }
+        from += uint64_t(got);
+        at += size_t(got);
+        n -= size_t(got);
+    }
+    return true;
+}
+
+// Where the line that starts at lastStart in raw (which holds have bytes,
+// the last from the file's byte from + have - 1) ends: after its line feed,
+// at the file's end or kBlock after its start, reading on into raw as far
+// as that needs. 0 when a read fails.
+size_t PieceSearch::LastLineEnd(size_t lastStart, uint64_t from, size_t have, PieceHits &out)
+{
+    size_t step = 4096;
+    for (;;) {
+        const void *nl = std::memchr(raw.data() + lastStart, '\n', have - lastStart);
+        if (nl)
+            return size_t(static_cast<const char *>(nl) - raw.data()) + 1;
+        const uint64_t at = from + have;
+        if (at >= size || have - lastStart >= kBlock)
+            return std::min(have, lastStart + kBlock);
+        const size_t n = size_t(std::min<uint64_t>({step, size - at, kBlock - (have - lastStart)}));
+        if (!Read(at, n, have, out))
+            return 0;
+        have += n;
+        step *= 2;
+    }
+}
+
+void PieceSearch::Search(uint64_t piece, PieceHits &out)
+{
+    const uint64_t begin = piece * kRead, end = std::min<uint64_t>(begin + kRead, size);
+    // The byte before the piece tells whether a line starts at its first.
+    const uint64_t from = begin ? begin - 1 : 0;
+    const size_t have = size_t(end - from);
+    if (!Read(from, have, 0, out))
+        return;
+    size_t first = 0;
+    if (begin) {
+        // Not the last byte: a line that starts after it is the next piece's.
+        const void *nl = std::memchr(raw.data(), '\n', have - 1);
+        if (!nl)
+            return;  // inside a line that started before
+        first = size_t(static_cast<const char *>(nl) - raw.data()) + 1;
+    }
+    const void *lastNl = memrchr(raw.data() + first, '\n', have - first);
+    size_t stop = have;
+    if (raw.data()[have - 1] != '\n' && end < size) {
+        const size_t lastStart = lastNl ? size_t(static_cast<const char *>(lastNl) - raw.data()) + 1 : first;
+        stop = LastLineEnd(lastStart, from, have, out);
+        if (stop == 0)
+            return;
+    }
+    SearchLines(raw.data() + first, stop - first, out);
+}
+
+void PieceSearch::SearchLines(const char *p, size_t n, PieceHits &out)
+{
+    work.Reserve(1 + TextFold::kMaxGrowth * std::max(n, kRead + 16384), 0);
+    char *s = work.data();
+    s[0] = '\n';
+    size_t m = n;
+    if (req.query.exact)
+        std::memcpy(s + 1, p, n);
+    else
+        m = fold.FoldInto(p, n, s + 1);
+    const char *const end = s + 1 + m;
+    const bool prefix = req.mode == ScanRequest::Mode::HeadwordPrefix;
+    rawAt = p;
+    rawLine = 0;
+    uint32_t line = 0;
+    const char *counted = s + 1, *from = prefix ? s : s + 1;
+    for (;;) {
+        const char *hit = Find(from, end, needle);
+        if (!hit)
+            break;
+        const char *at = prefix ? hit + 1 : hit;
+        line += uint32_t(CountByte(counted, at, '\n'));
+        counted = at;
+        const char *lineStart = prefix ? at : static_cast<const char *>(memrchr(s, '\n', size_t(at - s))) + 1;
+        const void *nl = std::memchr(at, '\n', size_t(end - at));
+        const char *lineEnd = nl ? static_cast<const char *>(nl) : end;
+        // A hit in a third field or later is in no column the grid shows.
+        if (CountByte(lineStart, at, '\t') <= 1)
+            Hit(p, n, line, out);
+        from = lineEnd;
+        if (lineEnd == end)
+            break;
+    }
+    // Every line ends with a line feed but perhaps the last.
+    out.lineCount = uint32_t(CountByte(s + 1, end - 1, '\n')) + 1;
+}
+
+// Keeps line, with its headword taken from the raw lines [p, p + n) when
+// wanted.
+void PieceSearch::Hit(const char *p, size_t n, uint32_t line, PieceHits &out)
+{
+    out.lines.push_back(line);
+    if (!wantHeadwords)
+        return;
+    const char *end = p + n;
+    for (; rawLine < line; rawLine++) {
+        const void *nl = std::memchr(rawAt, '\n', size_t(end - rawAt));
+        rawAt = nl ? static_cast<const char *>(nl) + 1 : end;
+    }
+    size_t len = 0;
+    while (rawAt + len < end && rawAt[len] != '\t' && rawAt[len] != '\n')
+        len++;
+    out.headwords.emplace_back(rawAt, len);
+}
+
+// One search of one file: threads of its own search the pieces, taking the
+// next one each, and this thread hands their hits on in file order. At most
+// kAhead pieces wait to be handed on, so a search that is cancelled or has
+// its hits stops within a piece on each thread.
 class Scan {
 public:
     Scan(const ScanRequest &r, const std::atomic<bool> &c, bool headwords,
          const std::function<void(std::vector<ScanHit> &)> &sink)
         : req(r), cancel(c), wantHeadwords(headwords || r.distinctHeadwords), onHits(sink),
-          fold(TextFold::ForCharset(r.charset))
+          fold(TextFold::ForCharset(r.charset, r.recode))
     {
     }
     ScanState Run();
 
 private:
-    ScanState ReadAll(int fd, off_t size);
-    void SearchLines(const char *p, size_t n);
-    void Hit(const char *raw, size_t n, uint32_t row);
+    static constexpr size_t kAhead = 4;  // pieces searched ahead of the one handed on, a thread
+
+    ScanState SearchAll(int fd, uint64_t size);
+    void Work(PieceSearch &search);
+    PieceHits *Next(uint64_t piece);
+    bool HandOn(PieceHits &found);
     bool Full() const { return hits >= req.maxHits || line >= req.rowLimit; }
 
     const ScanRequest &req;
@@ -110,18 +314,22 @@ private:
     const bool wantHeadwords;
     const std::function<void(std::vector<ScanHit> &)> &onHits;
     const TextFold &fold;
-    std::string needle;           // the folded term, behind a line feed for headword prefixes
-    std::unique_ptr<char[]> raw;  // the block read
-    std::unique_ptr<char[]> work; // a line feed and the block folded
-    uint32_t line = 0;            // the line number of the next line to search
+    std::string needle;
+
+    std::mutex lock;                // guards what follows, down to slots' ready flags
+    std::condition_variable pieceReady;  // piece `handed` was searched
+    std::condition_variable roomFree;    // a piece was handed on, or the search stops
+    std::vector<PieceHits> slots;   // piece k waits in slot k % slots.size()
+    uint64_t pieces = 0;
+    uint64_t taken = 0;             // pieces a thread has taken
+    uint64_t handed = 0;            // pieces handed on
+    bool stop = false;
+
+    uint32_t line = 0;  // the line number of the next piece's first line
     uint32_t hits = 0;
     std::vector<ScanHit> batch;
-    // The headword of the hit before, for distinctHeadwords.
-    std::string lastHeadword;
+    std::string lastHeadword;  // of the hit before, for distinctHeadwords
     bool haveLast = false;
-    // Where the next line starts in the raw block, to copy headwords.
-    const char *rawAt = nullptr;
-    uint32_t rawLine = 0;
 };
 
 ScanState Scan::Run()
@@ -144,9 +352,7 @@ ScanState Scan::Run()
         return ScanState::Failed;
     }
     FileId id{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-    raw.reset(new char[kBlock]);
-    work.reset(new char[1 + TextFold::kMaxGrowth * kBlock]);
-    ScanState state = ReadAll(fd, st.st_size);
+    ScanState state = SearchAll(fd, uint64_t(st.st_size));
     if (state == ScanState::Done) {
         struct stat now, named;
         if (fstat(fd, &now) != 0 || !id.Same(now) || stat(req.path.c_str(), &named) != 0 || !id.Same(named))
@@ -156,122 +362,116 @@ ScanState Scan::Run()
     return state;
 }
 
-// Lines go whole into SearchLines, the part of a line at a read's end is
-// carried into the next read. A line longer than a block is searched in its
-// first block only and then skipped to its end.
-ScanState Scan::ReadAll(int fd, off_t size)
+ScanState Scan::SearchAll(int fd, uint64_t size)
 {
-    uint64_t pos = 0;
-    size_t have = 0;     // bytes of a line carried over, at the start of raw
-    bool skipping = false;
-    while (!Full()) {
+    pieces = (size + kRead - 1) / kRead;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = size_t(std::min<uint64_t>({cores, kMaxThreads, std::max<uint64_t>(pieces, 1)}));
+    slots.resize(threads * kAhead);
+    std::vector<std::unique_ptr<PieceSearch>> searches;
+    std::vector<std::thread> workers;
+    for (size_t t = 0; t < threads; t++) {
+        searches.push_back(std::make_unique<PieceSearch>(req, fold, needle, wantHeadwords, fd, size));
+        workers.emplace_back(&Scan::Work, this, std::ref(*searches.back()));
+    }
+    ScanState state = ScanState::Done;
+    for (uint64_t k = 0; k < pieces && !Full(); k++) {
+        PieceHits *found = Next(k);
+        if (!found) {
+            state = ScanState::Cancelled;
+            break;
+        }
+        if (found->state != ScanState::Done) {
+            state = found->state;
+            break;
+        }
+        const bool more = HandOn(*found);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            found->Clear();
+            handed++;
+        }
+        roomFree.notify_one();
+        if (!more)
+            break;
+    }
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        stop = true;
+    }
+    roomFree.notify_all();
+    for (std::thread &w : workers)
+        w.join();
+    return state;
+}
+
+// A thread of the search: takes the next piece while it has room to wait
+// in, until the search stops or is cancelled.
+void Scan::Work(PieceSearch &search)
+{
+    for (;;) {
+        uint64_t k;
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            roomFree.wait(hold, [&] { return stop || taken >= pieces || taken < handed + slots.size(); });
+            if (stop || taken >= pieces)
+                return;
+            k = taken++;
+        }
+        PieceHits &found = slots[k % slots.size()];
+        if (!cancel.load(std::memory_order_relaxed))
+            search.Search(k, found);
+        bool awaited;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            found.ready = true;
+            awaited = k == handed;
+        }
+        // Only the piece to hand on next wakes this thread's caller.
+        if (awaited)
+            pieceReady.notify_one();
+    }
+}
+
+// Piece k once searched; null when the search was cancelled first.
+PieceHits *Scan::Next(uint64_t piece)
+{
+    PieceHits &found = slots[piece % slots.size()];
+    std::unique_lock<std::mutex> hold(lock);
+    while (!found.ready) {
         if (cancel.load(std::memory_order_relaxed))
-            return ScanState::Cancelled;
-        size_t want = size_t(std::min<uint64_t>(std::min(kRead, kBlock - have), uint64_t(size) - pos));
-        ssize_t got = want ? pread(fd, raw.get() + have, want, off_t(pos)) : 0;
-        if (got < 0 && errno == EINTR)
+            return nullptr;
+        pieceReady.wait_for(hold, std::chrono::milliseconds(1));
+    }
+    return cancel.load(std::memory_order_relaxed) ? nullptr : &found;
+}
+
+// Hands on the hits of the next piece; false when no more are wanted.
+bool Scan::HandOn(PieceHits &found)
+{
+    for (size_t i = 0; i < found.lines.size() && !Full(); i++) {
+        const uint32_t row = line + found.lines[i];
+        if (row >= req.rowLimit)
+            break;
+        if (!wantHeadwords) {
+            batch.push_back({row, std::string()});
+            hits++;
             continue;
-        if (got < 0)
-            return ScanState::Failed;
-        pos += uint64_t(got);
-        const bool atEnd = got == 0;
-        size_t total = have + size_t(got), start = 0;
-        if (skipping) {
-            const void *nl = std::memchr(raw.get(), '\n', total);
-            if (!nl) {
-                have = 0;
-                if (atEnd)
-                    break;
-                continue;
-            }
-            start = size_t(static_cast<const char *>(nl) - raw.get()) + 1;
-            line++;
-            skipping = false;
         }
-        size_t end = total;
-        if (!atEnd) {
-            const void *nl = memrchr(raw.get() + start, '\n', total - start);
-            if (nl)
-                end = size_t(static_cast<const char *>(nl) - raw.get()) + 1;
-            else if (start == 0 && total == kBlock)
-                skipping = true;  // a line as long as the block: search this much of it
-            else
-                end = start;
-        }
-        if (end > start)
-            SearchLines(raw.get() + start, end - start);
-        if (!batch.empty()) {
-            onHits(batch);
-            batch.clear();
-        }
-        have = total - end;
-        std::memmove(raw.get(), raw.get() + end, have);
-        if (atEnd)
-            break;
-    }
-    return ScanState::Done;
-}
-
-void Scan::SearchLines(const char *p, size_t n)
-{
-    char *s = work.get();
-    s[0] = '\n';
-    size_t m = n;
-    if (req.query.exact)
-        std::memcpy(s + 1, p, n);
-    else
-        m = fold.FoldInto(p, n, s + 1);
-    const char *const end = s + 1 + m;
-    const bool prefix = req.mode == ScanRequest::Mode::HeadwordPrefix;
-    rawAt = p;
-    rawLine = line;
-    const char *counted = s + 1, *from = prefix ? s : s + 1;
-    while (!Full()) {
-        const char *hit = Find(from, end, needle);
-        if (!hit)
-            break;
-        const char *at = prefix ? hit + 1 : hit;
-        line += uint32_t(CountByte(counted, at, '\n'));
-        counted = at;
-        if (line >= req.rowLimit)
-            break;
-        const char *lineStart = prefix ? at : static_cast<const char *>(memrchr(s, '\n', size_t(at - s))) + 1;
-        const void *nl = std::memchr(at, '\n', size_t(end - at));
-        const char *lineEnd = nl ? static_cast<const char *>(nl) : end;
-        // A hit in a third field or later is in no column the grid shows.
-        if (CountByte(lineStart, at, '\t') <= 1)
-            Hit(p, n, line);
-        from = lineEnd;
-        if (lineEnd == end)
-            break;
-    }
-    line += uint32_t(CountByte(counted, end, '\n'));
-}
-
-// Keeps row, with its headword taken from the raw block [p, p + n) when
-// wanted.
-void Scan::Hit(const char *p, size_t n, uint32_t row)
-{
-    if (!wantHeadwords) {
-        batch.push_back({row, std::string()});
+        std::string &headword = found.headwords[i];
+        if (req.distinctHeadwords && haveLast && headword == lastHeadword)
+            continue;
+        lastHeadword = headword;
+        haveLast = true;
+        batch.push_back({row, std::move(headword)});
         hits++;
-        return;
     }
-    const char *end = p + n;
-    for (; rawLine < row; rawLine++) {
-        const void *nl = std::memchr(rawAt, '\n', size_t(end - rawAt));
-        rawAt = nl ? static_cast<const char *>(nl) + 1 : end;
+    line = found.lineCount > req.rowLimit - std::min(line, req.rowLimit) ? req.rowLimit : line + found.lineCount;
+    if (!batch.empty()) {
+        onHits(batch);
+        batch.clear();
     }
-    size_t len = 0;
-    while (rawAt + len < end && rawAt[len] != '\t' && rawAt[len] != '\n')
-        len++;
-    std::string headword(rawAt, len);
-    if (req.distinctHeadwords && haveLast && headword == lastHeadword)
-        return;
-    lastHeadword = headword;
-    haveLast = true;
-    batch.push_back({row, std::move(headword)});
-    hits++;
+    return !Full();
 }
 
 } // namespace

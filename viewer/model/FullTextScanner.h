@@ -2,12 +2,14 @@
 // headword or translation holds a term, ignoring case and diacritics unless
 // the term is quoted; and the headwords that begin with a word so folded.
 //
-// ScanText does one search on the calling thread; FullTextScanner runs one at
-// a time on its own thread, cancelled by the next Start, and hands the rows
-// over as they are found. Neither needs the toolkit.
+// ScanText does one search from the calling thread, which shares the file's
+// pieces out among threads of the search's own and hands their rows on in
+// file order; FullTextScanner runs one search at a time in the background,
+// cancelled by the next Start, and keeps the rows as they come. Neither
+// needs the toolkit.
 //
-// The file is read, never written, in blocks through one descriptor, so a
-// file that shrinks or grows meanwhile ends the search early with the state
+// The file is read, never written, in pieces through one descriptor, so a
+// file that shrinks or grows meanwhile ends the search with the state
 // Changed instead of a fault. A line is searched in its first MiB only.
 #ifndef QUILLO_FULL_TEXT_SCANNER_H
 #define QUILLO_FULL_TEXT_SCANNER_H
@@ -39,6 +41,10 @@ struct ScanRequest {
     std::string path;     // the dictionary text file
     std::string charset;  // of the file, as the configuration names it; empty is ISO-8859-1
     FullTextQuery query;  // in the file's bytes (recode pairs already applied)
+    // The byte shown for each byte of the file (256 bytes, the recode pairs
+    // of one byte each) or empty: a folded search folds the text so mapped,
+    // as the grid shows it, and the term (in the file's bytes) alike.
+    std::string recode;
     Mode mode = Mode::Contains;
     uint32_t maxHits = UINT32_MAX;  // stop after this many
     uint32_t rowLimit = UINT32_MAX; // lines from here on are no rows (the model's row count)
@@ -59,9 +65,10 @@ struct ScanHit {
     std::string headword;
 };
 
-// Runs a search on this thread. onHits gets the rows of each read in ascending
-// order (headwords filled when wantHeadwords); cancel is read before each
-// read of the file, a quarter of a MiB at most.
+// Runs a search, calling onHits on this thread with the rows of each piece of
+// the file in ascending order (headwords filled when wantHeadwords). Every
+// thread of the search reads cancel before each piece it takes, a quarter
+// of a MiB.
 // An empty term, or one holding a line feed or tab, finds nothing.
 ScanState ScanText(const ScanRequest &req, const std::atomic<bool> &cancel, bool wantHeadwords,
                    const std::function<void(std::vector<ScanHit> &)> &onHits);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include <iconv.h>
 #include <strings.h>
@@ -196,12 +197,21 @@ inline __m128i LowerAscii(__m128i v)
 
 const TextFold &TextFold::ForCharset(const std::string &charset)
 {
+    return ForCharset(charset, std::string());
+}
+
+const TextFold &TextFold::ForCharset(const std::string &charset, const std::string &recode)
+{
     static std::mutex lock;
-    static std::map<std::string, std::unique_ptr<TextFold>> folds;
+    static std::map<std::pair<std::string, std::string>, std::unique_ptr<TextFold>> folds;
+    const std::string map = recode.size() == 256 ? recode : std::string();
     std::lock_guard<std::mutex> hold(lock);
-    std::unique_ptr<TextFold> &f = folds[charset];
-    if (!f)
+    std::unique_ptr<TextFold> &f = folds[{charset, map}];
+    if (!f) {
         f.reset(new TextFold(charset));
+        f->ComposeRecode(map);
+        f->FillOneByteFold();
+    }
     return *f;
 }
 
@@ -216,6 +226,43 @@ TextFold::TextFold(const std::string &charset)
         BuildUtf8();
     else
         BuildEightBit(charset.empty() ? "ISO-8859-1" : charset);
+}
+
+// An 8-bit fold takes the map into its table; UTF-8 text is mapped before
+// it is decoded. A map that would make or unmake a line feed or a tab is
+// left out for that byte, so lines and fields stay as they are.
+void TextFold::ComposeRecode(const std::string &recode)
+{
+    if (recode.empty())
+        return;
+    std::array<uint8_t, 256> map;
+    bool any = false;
+    for (int b = 0; b < 256; b++) {
+        uint8_t to = uint8_t(recode[size_t(b)]);
+        const bool keepsLines = to == b || (b != '\n' && b != '\t' && to != '\n' && to != '\t');
+        map[size_t(b)] = keepsLines ? to : uint8_t(b);
+        any = any || map[size_t(b)] != b;
+    }
+    if (!any)
+        return;
+    if (utf8) {
+        recodeMap.assign(reinterpret_cast<const char *>(map.data()), map.size());
+        return;
+    }
+    const std::array<Folded, 256> plain = byteFold;
+    for (size_t b = 0; b < 256; b++)
+        byteFold[b] = plain[map[b]];
+    for (int b = 0; b < 128; b++)
+        asciiLowersOnly = asciiLowersOnly && byteFold[size_t(b)].len == 1 &&
+                          byteFold[size_t(b)].bytes == uint16_t(b >= 'A' && b <= 'Z' ? b + 32 : b);
+}
+
+void TextFold::FillOneByteFold()
+{
+    for (size_t b = 0; b < 256; b++) {
+        oneByteFold[b] = uint8_t(byteFold[b].bytes & 0xFF);
+        foldsToTwo[b] = byteFold[b].len == 2;
+    }
 }
 
 void TextFold::BuildUtf8()
@@ -292,6 +339,24 @@ size_t FoldAsciiRun(const unsigned char *s, char *out)
 #endif
 }
 
+// Writes the sixteen bytes at s to out with ASCII capitals lowered, and
+// returns the mask of the bytes that are no ASCII (bit k for byte k).
+unsigned HighBytes(const unsigned char *s, char *out)
+{
+#ifdef __SSE2__
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), LowerAscii(v));
+    return unsigned(_mm_movemask_epi8(v));
+#else
+    unsigned high = 0;
+    for (int k = 0; k < 16; k++) {
+        out[k] = char(s[k] >= 'A' && s[k] <= 'Z' ? s[k] + 32 : s[k]);
+        high |= s[k] < 0x80 ? 0u : 1u << k;
+    }
+    return high;
+#endif
+}
+
 }  // namespace
 
 std::string TextFold::Fold(const std::string &text) const
@@ -301,22 +366,38 @@ std::string TextFold::Fold(const std::string &text) const
     return out;
 }
 
-// The common case, plain ASCII, goes sixteen bytes at a time; other bytes
-// one at a time through the table. Each byte writes two bytes, of which
-// the table says how many count: out has room, as it holds twice the text.
+// Sixteen bytes at a time where the fold of ASCII is its lower case: SSE2
+// lowers the block, and the table of one-byte folds mends its other bytes,
+// with no branch on an ASCII byte. A block with a letter that folds to two
+// ("ß" to "ss") goes again through the table of folds with their lengths:
+// each byte writes two bytes, of which the table says how many count, and
+// out has room, as it holds twice the text.
 size_t TextFold::FoldEightBit(const char *p, size_t n, char *out) const
 {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(p);
     size_t i = 0, j = 0;
-    while (i < n) {
-        if (n - i >= 16) {
-            const size_t ascii = FoldAsciiRun(s + i, out + j);
-            i += ascii;
-            j += ascii;
-            if (ascii == 16)
+    if (asciiLowersOnly) {
+        for (; n - i >= 16; i += 16) {
+            unsigned high = HighBytes(s + i, out + j);
+            unsigned two = 0;
+            for (; high != 0; high &= high - 1) {
+                const size_t k = size_t(__builtin_ctz(high));
+                out[j + k] = char(oneByteFold[s[i + k]]);
+                two |= foldsToTwo[s[i + k]];
+            }
+            if (two == 0) {
+                j += 16;
                 continue;
+            }
+            for (size_t k = 0; k < 16; k++) {
+                const Folded &d = byteFold[s[i + k]];
+                std::memcpy(out + j, &d.bytes, 2);
+                j += d.len;
+            }
         }
-        const Folded &d = byteFold[s[i++]];
+    }
+    for (; i < n; i++) {
+        const Folded &d = byteFold[s[i]];
         std::memcpy(out + j, &d.bytes, 2);
         j += d.len;
     }
@@ -326,6 +407,14 @@ size_t TextFold::FoldEightBit(const char *p, size_t n, char *out) const
 size_t TextFold::FoldUtf8(const char *p, size_t n, char *out) const
 {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(p);
+    if (!recodeMap.empty()) {
+        // The rare case of pairs over UTF-8 text: mapped into a copy first.
+        thread_local std::vector<unsigned char> mapped;
+        mapped.resize(n);
+        for (size_t k = 0; k < n; k++)
+            mapped[k] = uint8_t(recodeMap[s[k]]);
+        s = mapped.data();
+    }
     size_t i = 0, j = 0;
     while (i < n) {
         if (n - i >= 16) {

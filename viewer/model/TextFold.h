@@ -27,6 +27,10 @@ public:
     // cannot read byte by byte, folds like ISO-8859-1, as the viewer shows
     // such bytes. Safe to call from any thread.
     static const TextFold &ForCharset(const std::string &charset);
+    // The same fold after a map of the file's bytes: recode[b] is the byte
+    // shown for byte b (256 bytes; empty is no map). Text is folded as the
+    // grid shows it, so a letter the map brings into the charset folds too.
+    static const TextFold &ForCharset(const std::string &charset, const std::string &recode);
 
     bool IsUtf8() const { return utf8; }
 
@@ -46,6 +50,8 @@ private:
     explicit TextFold(const std::string &charset);
     void BuildUtf8();
     void BuildEightBit(const std::string &charset);
+    void ComposeRecode(const std::string &recode);
+    void FillOneByteFold();
     size_t FoldUtf8(const char *p, size_t n, char *out) const;
     size_t FoldEightBit(const char *p, size_t n, char *out) const;
 
@@ -57,7 +63,11 @@ private:
     };
 
     bool utf8 = false;
+    bool asciiLowersOnly = true;             // the ASCII half folds to its lower case alone
+    std::string recodeMap;                   // UTF-8: the map applied before folding; empty: none
     std::array<Folded, 256> byteFold{};      // 8-bit: every byte; UTF-8: the ASCII half
+    std::array<uint8_t, 256> oneByteFold{};  // 8-bit: the fold of a byte that folds to one byte
+    std::array<uint8_t, 256> foldsToTwo{};   // 8-bit: 1 where the fold is two bytes
     std::array<uint32_t, 256> codeOfByte{};  // 8-bit: the character of each byte, or kNoChar
     std::vector<Folded> twoByteFold;         // UTF-8: U+0080 to U+07FF
     static constexpr uint32_t kNoChar = 0xFFFFFFFFu;
