@@ -492,4 +492,42 @@ TEST(FullTextHits, TypedTextIsSearchedInTheDictionarysBytes)
     EXPECT_EQ(table.TextSearch("\"zlut\"", ScanRequest::Mode::Contains).query.term, "\x9Elut");
 }
 
+// The demo's Windows-1250 sample shown as ISO-8859-2 through its recode
+// pairs: a folded search, of the text and of headword beginnings, folds the
+// letters as the grid shows them, and a quoted one matches them exactly.
+TEST(FullTextHits, FoldTheLettersTheRecodePairsShow)
+{
+    TempDir dir;
+    DictionaryDescriptor d = MakeDictionary(dir, "cp1250", AsciiTable() + "\x9a\t100\n\x9e\t101\n",
+                                            {"\x9akola\tschool", "\x9e" "ena\twoman", "\x9eivot\tlife"}, "ISO-8859-2");
+    BigGridTable table;
+    SetDemoRecodePairs(table);
+    ASSERT_TRUE(table.OpenDictionary(d));
+    ASSERT_EQ(table.GetValue(1, 0), wxString::FromUTF8("\xc5\xbe" "ena"));
+    const struct {
+        const char *typed;  // UTF-8
+        ScanRequest::Mode mode;
+        std::vector<uint32_t> rows;
+    } cases[] = {
+        {"zena", ScanRequest::Mode::Contains, {1}},
+        {"\xc5\xbe" "ena", ScanRequest::Mode::Contains, {1}},            // žena
+        {"\xc5\xa0KOLA", ScanRequest::Mode::Contains, {0}},              // ŠKOLA
+        {"\"\xc5\xbe" "ena\"", ScanRequest::Mode::Contains, {1}},        // quoted: exact
+        {"\"zena\"", ScanRequest::Mode::Contains, {}},
+        {"skola", ScanRequest::Mode::HeadwordPrefix, {0}},
+        {"zivot", ScanRequest::Mode::HeadwordPrefix, {2}},
+        {"z", ScanRequest::Mode::HeadwordPrefix, {1, 2}},
+    };
+    for (const auto &c : cases) {
+        std::atomic<bool> cancel{false};
+        std::vector<uint32_t> rows;
+        ScanText(table.TextSearch(wxString::FromUTF8(c.typed), c.mode), cancel, false,
+                 [&](std::vector<ScanHit> &hits) {
+                     for (const ScanHit &h : hits)
+                         rows.push_back(h.row);
+                 });
+        EXPECT_EQ(rows, c.rows) << c.typed;
+    }
+}
+
 } // namespace

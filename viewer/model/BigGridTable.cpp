@@ -103,5 +103,6 @@ ScanRequest BigGridTable::TextSearch(const wxString &typed, ScanRequest::Mode mo
         bytes.clear();
     RecodeText(bytes, true);
     req.query.term = bytes;
+    req.recode = RecodeMap();
     return req;
 }

@@ -44,7 +44,8 @@ public:
     // A search of the loaded dictionary for typed text (quoted: exact),
     // which is put in the file's bytes as a typed word is for a lookup. A
     // character the charset lacks is taken folded; one that has no bytes
-    // even so leaves the term empty, which finds nothing.
+    // even so leaves the term empty, which finds nothing. A folded search
+    // folds the text with the recode pairs applied, as the grid shows it.
     ScanRequest TextSearch(const wxString &typed, ScanRequest::Mode mode) const;
 
     std::string charset;  // of the dictionary loaded, as its descriptor names it

@@ -461,3 +461,18 @@ void DictionaryModel::RecodeText(std::string &text, bool toFile) const
     ApplyRecodePairs(text, toFile, recodeFrom.data(), recodeTo.data(),
                      std::clamp<int32_t>(recodeCount, 0, kRecodePairs));
 }
+
+std::string DictionaryModel::RecodeMap() const
+{
+    if (!recodeActive || !recodeApplies || recodeCount <= 0)
+        return std::string();
+    std::string map(256, '\0');
+    bool any = false;
+    for (int b = 0; b < 256; b++) {
+        std::string one(1, char(b));
+        RecodeText(one, false);
+        map[size_t(b)] = one.size() == 1 ? one[0] : char(b);
+        any = any || map[size_t(b)] != char(b);
+    }
+    return any ? map : std::string();
+}

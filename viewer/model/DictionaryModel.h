@@ -116,6 +116,11 @@ public:
     // inverses. Nothing changes for a dictionary whose line names its
     // charset: it is shown through that charset alone.
     void RecodeText(std::string &text, bool toFile) const;
+    // The recode pairs in force, file to display, as a map of bytes: 256
+    // bytes, the one shown for each byte of the file; empty when no pair
+    // applies. A byte whose pairs make more or less than one byte keeps
+    // itself.
+    std::string RecodeMap() const;
 
     bool recodeActive = false;                           // recode pairs in force
     std::array<std::string, kRecodePairs> recodeFrom;    // pair i: character in the files
