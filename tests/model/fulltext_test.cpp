@@ -366,4 +366,27 @@ TEST(FullTextScannerTest, RunsInTheBackgroundAndRestartsOnTheNextTerm)
     EXPECT_TRUE(scanner.State() == ScanState::Cancelled || scanner.State() == ScanState::Done);
 }
 
+// A file cut short while the search runs: the search ends Changed and its
+// hits go, as they may name lines that are gone; the window had taken some.
+TEST(FullTextScannerTest, DropsItsHitsWhenTheFileChangesUnderIt)
+{
+    TempDir dir;
+    const std::string text = BigText(200000), path = dir / "big.txt";
+    WriteFile(path, text);
+    ScanRequest req;
+    req.path = path;
+    req.query.term = "ka";
+    FullTextScanner scanner;
+    std::atomic<bool> cut{false};
+    scanner.Start(req, [&] {
+        if (!cut.exchange(true)) {
+            ASSERT_EQ(truncate(path.c_str(), off_t(text.size() / 10)), 0);
+        }
+    });
+    scanner.Wait();
+    EXPECT_EQ(scanner.State(), ScanState::Changed);
+    EXPECT_EQ(scanner.HitCount(), 0u);
+    EXPECT_EQ(scanner.Hit(0), FullTextScanner::kNoRow);
+}
+
 } // namespace

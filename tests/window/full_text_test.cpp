@@ -345,6 +345,8 @@ TEST(FullTextLabels, CountsAndSuggestions)
                   {1234567, "1,234,567 hits"}};
     for (const auto &c : counts)
         EXPECT_EQ(HitCountLabel(c.n), c.label);
+    EXPECT_EQ(SearchStatusLabel(3, ScanState::Done), "3 hits");
+    EXPECT_EQ(SearchStatusLabel(0, ScanState::Changed), "The text changed during the search");
     EXPECT_EQ(SuggestionLabel({"a", "b"}, false), "a, b");
     EXPECT_EQ(SuggestionLabel({"a"}, true), "a, ...");
 }

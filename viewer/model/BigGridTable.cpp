@@ -70,7 +70,8 @@ int32_t BigGridTable::DictionaryRow(int32_t r) const
         return r >= 0 && r < rowCount ? r : -1;
     if (r < 0 || r >= hitRows)
         return -1;
-    return int32_t(hitSearch->Hit(size_t(r)));
+    const uint32_t row = hitSearch->Hit(size_t(r));
+    return row == FullTextScanner::kNoRow ? -1 : int32_t(row);
 }
 
 int BigGridTable::GetNumberRows() { return hitSearch ? hitRows : rowCount; }

@@ -570,6 +570,8 @@ void FullTextScanner::Run(ScanRequest req, std::function<void()> onProgress)
     });
     {
         std::lock_guard<std::mutex> hold(lock);
+        if (s == ScanState::Changed)
+            std::vector<uint32_t>().swap(rows);
         rows.shrink_to_fit();
         state = s;
     }
@@ -598,7 +600,7 @@ size_t FullTextScanner::HitCount() const
 uint32_t FullTextScanner::Hit(size_t i) const
 {
     std::lock_guard<std::mutex> hold(lock);
-    return rows.at(i);
+    return i < rows.size() ? rows[i] : kNoRow;
 }
 
 std::vector<uint32_t> FullTextScanner::Hits(size_t from, size_t n) const

@@ -92,7 +92,9 @@ public:
     FullTextScanner(const FullTextScanner &) = delete;
     FullTextScanner &operator=(const FullTextScanner &) = delete;
 
-    // Cancels the search under way, drops its rows and starts req. onProgress
+    // Cancels the search under way, drops its rows and starts req. A search
+    // that ends Changed drops its rows too: they may name lines the file no
+    // longer has, or others than the term was found in. onProgress
     // runs on the search's thread (the window posts itself an event from it)
     // after new rows are kept, and once more when the search ends; it must
     // not call Start, Cancel or Wait, which wait for that thread. The
@@ -107,7 +109,10 @@ public:
     ScanState State() const;
     uint32_t Generation() const;  // one more on every Start
     size_t HitCount() const;
-    uint32_t Hit(size_t i) const;  // the row of hit i < HitCount()
+    // The row of hit i; kNoRow when i is past the hits (a search that ended
+    // Changed drops those it had, after the window took some up).
+    uint32_t Hit(size_t i) const;
+    static constexpr uint32_t kNoRow = UINT32_MAX;
     // Rows of hits [from, from + n), fewer at the end.
     std::vector<uint32_t> Hits(size_t from, size_t n) const;
     // Bytes kept for the rows found (for the memory goal).

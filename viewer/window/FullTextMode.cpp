@@ -27,6 +27,11 @@ wxString HitCountLabel(size_t hits)
     return digits + (hits == 1 ? " hit" : " hits");
 }
 
+wxString SearchStatusLabel(size_t hits, ScanState state)
+{
+    return state == ScanState::Changed ? wxString("The text changed during the search") : HitCountLabel(hits);
+}
+
 wxString SuggestionLabel(const std::vector<wxString> &words, bool more)
 {
     wxString label;
@@ -96,7 +101,7 @@ void FullTextMode::Leave()
 void FullTextMode::Restart()
 {
     const wxString text = panel->searchBox->GetValue();
-    if (panel->table->ShowingHits() && text == searched)
+    if (panel->table->ShowingHits() && text == searched && hits.State() != ScanState::Changed)
         return;
     searched = text;
     panel->input->CloseEntry();
@@ -115,6 +120,13 @@ void FullTextMode::OnHitsFound(wxThreadEvent &)
     BigGridTable &table = *panel->table;
     if (!active || !table.ShowingHits())
         return;
+    if (hits.State() == ScanState::Changed) {
+        // Its hits are dropped: the grid starts over with none.
+        panel->topRow = 0;
+        table.ShowHits(&hits);
+        ShowHitCount();
+        return;
+    }
     const int32_t before = table.TakeFoundHits();
     const int32_t now = table.GetNumberRows();
     if (now == 0 && hits.State() != ScanState::Running && !searched.empty())
@@ -135,7 +147,7 @@ void FullTextMode::OnHitsFound(wxThreadEvent &)
 
 void FullTextMode::ShowHitCount()
 {
-    panel->nameLabel->SetLabel(HitCountLabel(size_t(panel->table->GetNumberRows())));
+    panel->nameLabel->SetLabel(SearchStatusLabel(size_t(panel->table->GetNumberRows()), hits.State()));
 }
 
 void FullTextMode::ShowName()

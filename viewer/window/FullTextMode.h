@@ -26,6 +26,9 @@ class wxToggleButton;
 
 // "1 hit", "0 hits", "1,234 hits".
 wxString HitCountLabel(size_t hits);
+// The hit count, or that the text changed during the search (whose hits
+// were dropped then).
+wxString SearchStatusLabel(size_t hits, ScanState state);
 // "žlutě, žlutý" and, when more is set, ", ..." after them.
 wxString SuggestionLabel(const std::vector<wxString> &words, bool more);
 
