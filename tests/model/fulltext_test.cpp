@@ -366,6 +366,61 @@ TEST(FullTextScannerTest, RunsInTheBackgroundAndRestartsOnTheNextTerm)
     EXPECT_TRUE(scanner.State() == ScanState::Cancelled || scanner.State() == ScanState::Done);
 }
 
+// Hits where the term stands as a whole word come first, each run in file
+// order; "?" and "*" stand for one character and any run of them, but not
+// in quotes, and a term of wildcards alone finds nothing.
+TEST(FullTextScannerTest, PutsWholeWordsFirstAndTakesWildcards)
+{
+    TempDir dir;
+    WriteFile(dir / "d.txt", "dog\tpes\nhotdog\tparek\ndogma\tdogma\nbig Dog\tvelky pes\ndig\tkopat\n"
+                             "cat\tkocka\tdog in a note\ndoggy\tpejsek\nd?g\tthe term itself\n");
+    const struct {
+        const char *typed;
+        ScanRequest::Mode mode;
+        std::vector<uint32_t> rows;
+    } cases[] = {
+        {"dog", ScanRequest::Mode::Contains, {0, 3, 1, 2, 6}},
+        {"d?g", ScanRequest::Mode::Contains, {0, 3, 4, 1, 2, 6, 7}},  // "d?g" is no word
+        {"k*a", ScanRequest::Mode::Contains, {5, 4}},
+        {"\"d?g\"", ScanRequest::Mode::Contains, {7}},
+        {"*", ScanRequest::Mode::Contains, {}},
+        {"d?g", ScanRequest::Mode::HeadwordPrefix, {0, 2, 4, 6, 7}},
+        {"h*g", ScanRequest::Mode::HeadwordPrefix, {1}},
+    };
+    FullTextScanner scanner;
+    for (const auto &c : cases) {
+        ScanRequest req;
+        req.path = dir / "d.txt";
+        req.query = FullTextQuery::Parse(c.typed);
+        req.mode = c.mode;
+        scanner.Start(req);
+        scanner.Wait();
+        EXPECT_EQ(scanner.Hits(0, SIZE_MAX), c.rows) << c.typed;
+    }
+}
+
+TEST(FullTextScanTest, MarksTheCharactersTheQueryMatches)
+{
+    using Ranges = std::vector<std::pair<size_t, size_t>>;
+    const struct {
+        const char *cell;  // UTF-8
+        const char *typed;
+        Ranges ranges;
+    } cases[] = {
+        {"big Dog, hotdog", "dog", {{4, 7}, {12, 15}}},
+        {"Žluťoučký kůň", "zlutoucky kun", {{0, 13}}},
+        {"Straße", "strasse", {{0, 6}}},
+        {"Straße", "s", {{0, 1}, {4, 5}}},
+        {"dogma dig", "d?g", {{0, 3}, {6, 9}}},
+        {"kočka kopat", "k*a", {{0, 10}}},
+        {"d?g dog", "\"d?g\"", {{0, 3}}},
+        {"dog", "\"Dog\"", {}},
+        {"dog", "*", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MatchedCharacters(c.cell, FullTextQuery::Parse(c.typed)), c.ranges) << c.cell << " " << c.typed;
+}
+
 // A file cut short while the search runs: the search ends Changed and its
 // hits go, as they may name lines that are gone; the window had taken some.
 TEST(FullTextScannerTest, DropsItsHitsWhenTheFileChangesUnderIt)

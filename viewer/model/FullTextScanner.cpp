@@ -1,5 +1,6 @@
 #include "FullTextScanner.h"
 
+#include "TermPattern.h"
 #include "TextFold.h"
 
 #include <algorithm>
@@ -115,6 +116,7 @@ private:
 struct PieceHits {
     std::vector<uint32_t> lines;         // ascending, from 0 for the piece's first line
     std::vector<std::string> headwords;  // of each hit, when wanted
+    std::vector<uint8_t> wholeWord;      // of each hit: 1 where the term stands as a whole word
     uint32_t lineCount = 0;              // lines that start in the piece
     ScanState state = ScanState::Done;   // Failed on a read error, Changed on a file cut short
     bool ready = false;                  // found, not yet handed on
@@ -123,6 +125,7 @@ struct PieceHits {
     {
         lines.clear();
         headwords.clear();
+        wholeWord.clear();
         lineCount = 0;
         state = ScanState::Done;
         ready = false;
@@ -136,10 +139,12 @@ struct PieceHits {
 // one) and searched.
 class PieceSearch {
 public:
-    PieceSearch(const ScanRequest &r, const TextFold &f, const std::string &n, bool headwords, int descriptor,
-                uint64_t bytes)
-        : req(r), fold(f), needle(n), wantHeadwords(headwords), fd(descriptor), size(bytes)
+    PieceSearch(const ScanRequest &r, const TextFold &f, const std::string &n, const std::string &wild,
+                bool headwords, int descriptor, uint64_t bytes)
+        : req(r), fold(f), needle(n), pattern(wild), wantHeadwords(headwords), fd(descriptor), size(bytes)
     {
+        if (!pattern.empty())
+            fieldPattern = (req.mode == ScanRequest::Mode::HeadwordPrefix ? "" : "*") + pattern + "*";
     }
     void Search(uint64_t piece, PieceHits &out);
 
@@ -147,11 +152,15 @@ private:
     bool Read(uint64_t from, size_t n, size_t at, PieceHits &out);
     size_t LastLineEnd(size_t lastStart, uint64_t from, size_t have, PieceHits &out);
     void SearchLines(const char *p, size_t n, PieceHits &out);
-    void Hit(const char *p, size_t n, uint32_t line, PieceHits &out);
+    bool LineMatches(const char *start, const char *end, const char *at, bool *whole) const;
+    void Hit(const char *p, size_t n, uint32_t line, bool whole, PieceHits &out);
 
     const ScanRequest &req;
     const TextFold &fold;
-    const std::string &needle;  // the folded term, behind a line feed for headword prefixes
+    const std::string &needle;  // the folded term (its longest literal run with wildcards), behind a
+                                // line feed for headword prefixes without
+    const std::string &pattern; // the folded term with wildcards; empty without
+    std::string fieldPattern;   // what a field must match whole: the pattern, with "*" around
     const bool wantHeadwords;
     const int fd;
     const uint64_t size;        // of the file when the search began
@@ -242,24 +251,24 @@ void PieceSearch::SearchLines(const char *p, size_t n, PieceHits &out)
     else
         m = fold.FoldInto(p, n, s + 1);
     const char *const end = s + 1 + m;
-    const bool prefix = req.mode == ScanRequest::Mode::HeadwordPrefix;
+    const bool atLineStart = needle[0] == '\n';
     rawAt = p;
     rawLine = 0;
     uint32_t line = 0;
-    const char *counted = s + 1, *from = prefix ? s : s + 1;
+    const char *counted = s + 1, *from = atLineStart ? s : s + 1;
     for (;;) {
         const char *hit = Find(from, end, needle);
         if (!hit)
             break;
-        const char *at = prefix ? hit + 1 : hit;
+        const char *at = atLineStart ? hit + 1 : hit;
         line += uint32_t(CountByte(counted, at, '\n'));
         counted = at;
-        const char *lineStart = prefix ? at : static_cast<const char *>(memrchr(s, '\n', size_t(at - s))) + 1;
+        const char *lineStart = atLineStart ? at : static_cast<const char *>(memrchr(s, '\n', size_t(at - s))) + 1;
         const void *nl = std::memchr(at, '\n', size_t(end - at));
         const char *lineEnd = nl ? static_cast<const char *>(nl) : end;
-        // A hit in a third field or later is in no column the grid shows.
-        if (CountByte(lineStart, at, '\t') <= 1)
-            Hit(p, n, line, out);
+        bool whole = false;
+        if (LineMatches(lineStart, lineEnd, at, &whole))
+            Hit(p, n, line, whole, out);
         from = lineEnd;
         if (lineEnd == end)
             break;
@@ -268,11 +277,39 @@ void PieceSearch::SearchLines(const char *p, size_t n, PieceHits &out)
     out.lineCount = uint32_t(CountByte(s + 1, end - 1, '\n')) + 1;
 }
 
+// Whether the folded line [start, end), where the needle was found at at,
+// is a hit: the term lies in the headword or the translation (a third field
+// or later is in no column the grid shows), or opens the headword for a
+// headword prefix. *whole tells whether it stands there as a whole word, or
+// with wildcards whether a word matches it whole.
+bool PieceSearch::LineMatches(const char *start, const char *end, const char *at, bool *whole) const
+{
+    const char *tab = static_cast<const char *>(std::memchr(start, '\t', size_t(end - start)));
+    const char *second = tab ? static_cast<const char *>(std::memchr(tab + 1, '\t', size_t(end - tab - 1))) : nullptr;
+    const char *headEnd = tab ? tab : end, *fieldsEnd = second ? second : end;
+    const bool prefix = req.mode == ScanRequest::Mode::HeadwordPrefix;
+    if (pattern.empty()) {
+        if (at >= fieldsEnd)
+            return false;
+        for (const char *q = at; !prefix && q && !*whole; q = Find(q + 1, fieldsEnd, needle))
+            *whole = WholeWordAt(start, fieldsEnd, q, needle.size());
+        return true;
+    }
+    const bool utf8 = fold.IsUtf8();
+    if (prefix)
+        return GlobMatches(start, headEnd, fieldPattern, utf8);
+    if (!GlobMatches(start, headEnd, fieldPattern, utf8) && !(tab && GlobMatches(tab + 1, fieldsEnd, fieldPattern, utf8)))
+        return false;
+    *whole = SomeWordMatches(start, fieldsEnd, pattern, utf8);
+    return true;
+}
+
 // Keeps line, with its headword taken from the raw lines [p, p + n) when
 // wanted.
-void PieceSearch::Hit(const char *p, size_t n, uint32_t line, PieceHits &out)
+void PieceSearch::Hit(const char *p, size_t n, uint32_t line, bool whole, PieceHits &out)
 {
     out.lines.push_back(line);
+    out.wholeWord.push_back(whole);
     if (!wantHeadwords)
         return;
     const char *end = p + n;
@@ -315,6 +352,7 @@ private:
     const std::function<void(std::vector<ScanHit> &)> &onHits;
     const TextFold &fold;
     std::string needle;
+    std::string pattern;  // the folded term when it has wildcards
 
     std::mutex lock;                // guards what follows, down to slots' ready flags
     std::condition_variable pieceReady;  // piece `handed` was searched
@@ -338,8 +376,14 @@ ScanState Scan::Run()
     if (term.empty() || term.find_first_of("\n\t") != std::string::npos)
         return ScanState::Done;
     needle = req.query.exact ? term : fold.Fold(term);
-    if (req.mode == ScanRequest::Mode::HeadwordPrefix)
+    if (!req.query.exact && HasWildcards(needle)) {
+        pattern = needle;
+        needle = LongestLiteral(pattern);
+        if (needle.empty())
+            return ScanState::Done;
+    } else if (req.mode == ScanRequest::Mode::HeadwordPrefix) {
         needle.insert(0, 1, '\n');
+    }
 
     // Only a plain file: a pipe or a device could block the open or a read
     // for ever (opening does not wait, for reads from a file never do).
@@ -371,7 +415,7 @@ ScanState Scan::SearchAll(int fd, uint64_t size)
     std::vector<std::unique_ptr<PieceSearch>> searches;
     std::vector<std::thread> workers;
     for (size_t t = 0; t < threads; t++) {
-        searches.push_back(std::make_unique<PieceSearch>(req, fold, needle, wantHeadwords, fd, size));
+        searches.push_back(std::make_unique<PieceSearch>(req, fold, needle, pattern, wantHeadwords, fd, size));
         workers.emplace_back(&Scan::Work, this, std::ref(*searches.back()));
     }
     ScanState state = ScanState::Done;
@@ -453,8 +497,9 @@ bool Scan::HandOn(PieceHits &found)
         const uint32_t row = line + found.lines[i];
         if (row >= req.rowLimit)
             break;
+        const bool whole = found.wholeWord[i] != 0;
         if (!wantHeadwords) {
-            batch.push_back({row, std::string()});
+            batch.push_back({row, std::string(), whole});
             hits++;
             continue;
         }
@@ -463,7 +508,7 @@ bool Scan::HandOn(PieceHits &found)
             continue;
         lastHeadword = headword;
         haveLast = true;
-        batch.push_back({row, std::move(headword)});
+        batch.push_back({row, std::move(headword), whole});
         hits++;
     }
     line = found.lineCount > req.rowLimit - std::min(line, req.rowLimit) ? req.rowLimit : line + found.lineCount;
@@ -516,6 +561,36 @@ std::vector<ScanHit> FindFoldedHeadwords(const std::string &path, const std::str
     return found;
 }
 
+std::vector<std::pair<size_t, size_t>> MatchedCharacters(const std::string &cell, const FullTextQuery &query)
+{
+    const TextFold &fold = TextFold::ForCharset("UTF-8");
+    // The cell folded a character at a time, and the character each byte
+    // of the fold came from.
+    std::string folded;
+    std::vector<size_t> charOf;
+    size_t chars = 0;
+    char buf[8];
+    for (size_t i = 0; i < cell.size(); chars++) {
+        size_t len = 1;
+        while (i + len < cell.size() && (static_cast<unsigned char>(cell[i + len]) & 0xC0) == 0x80 && len < 4)
+            len++;
+        const size_t n = query.exact ? len : fold.FoldInto(cell.data() + i, len, buf);
+        folded.append(query.exact ? cell.data() + i : buf, n);
+        charOf.insert(charOf.end(), n, chars);
+        i += len;
+    }
+    const std::string term = query.exact ? query.term : fold.Fold(query.term);
+    std::vector<std::pair<size_t, size_t>> ranges;
+    for (const auto &r : MatchesIn(folded, term, !query.exact, true)) {
+        const size_t begin = charOf[r.first], end = charOf[r.second - 1] + 1;
+        if (!ranges.empty() && begin < ranges.back().second)  // within one character's fold ("ß")
+            ranges.back().second = std::max(ranges.back().second, end);
+        else
+            ranges.emplace_back(begin, end);
+    }
+    return ranges;
+}
+
 FullTextScanner::~FullTextScanner()
 {
     Cancel();
@@ -526,6 +601,7 @@ void FullTextScanner::Start(const ScanRequest &req, std::function<void()> onProg
     Cancel();
     {
         std::lock_guard<std::mutex> hold(lock);
+        std::vector<uint32_t>().swap(wholeRows);
         std::vector<uint32_t>().swap(rows);
         state = ScanState::Running;
         generation++;
@@ -556,8 +632,8 @@ void FullTextScanner::Run(ScanRequest req, std::function<void()> onProgress)
         {
             std::lock_guard<std::mutex> hold(lock);
             for (const ScanHit &h : b)
-                rows.push_back(h.row);
-            count = rows.size();
+                (h.wholeWord ? wholeRows : rows).push_back(h.row);
+            count = wholeRows.size() + rows.size();
         }
         if (!onProgress)
             return;
@@ -570,8 +646,11 @@ void FullTextScanner::Run(ScanRequest req, std::function<void()> onProgress)
     });
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (s == ScanState::Changed)
+        if (s == ScanState::Changed) {
+            std::vector<uint32_t>().swap(wholeRows);
             std::vector<uint32_t>().swap(rows);
+        }
+        wholeRows.shrink_to_fit();
         rows.shrink_to_fit();
         state = s;
     }
@@ -594,26 +673,35 @@ uint32_t FullTextScanner::Generation() const
 size_t FullTextScanner::HitCount() const
 {
     std::lock_guard<std::mutex> hold(lock);
-    return rows.size();
+    return wholeRows.size() + rows.size();
+}
+
+uint32_t FullTextScanner::RowOf(size_t i) const
+{
+    if (i < wholeRows.size())
+        return wholeRows[i];
+    i -= wholeRows.size();
+    return i < rows.size() ? rows[i] : kNoRow;
 }
 
 uint32_t FullTextScanner::Hit(size_t i) const
 {
     std::lock_guard<std::mutex> hold(lock);
-    return i < rows.size() ? rows[i] : kNoRow;
+    return RowOf(i);
 }
 
 std::vector<uint32_t> FullTextScanner::Hits(size_t from, size_t n) const
 {
     std::lock_guard<std::mutex> hold(lock);
-    if (from >= rows.size())
-        return {};
-    size_t to = from + std::min(n, rows.size() - from);
-    return std::vector<uint32_t>(rows.begin() + long(from), rows.begin() + long(to));
+    const size_t count = wholeRows.size() + rows.size();
+    std::vector<uint32_t> out;
+    for (size_t i = from; i < count && i - from < n; i++)
+        out.push_back(RowOf(i));
+    return out;
 }
 
 size_t FullTextScanner::HitBytes() const
 {
     std::lock_guard<std::mutex> hold(lock);
-    return rows.capacity() * sizeof(uint32_t);
+    return (wholeRows.capacity() + rows.capacity()) * sizeof(uint32_t);
 }

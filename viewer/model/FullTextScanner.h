@@ -22,10 +22,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // What the user typed, in the dictionary's bytes: a term in double quotes
-// matches exactly (the quotes removed); anything else matches folded.
+// matches exactly (the quotes removed); anything else matches folded, with
+// "?" for any one character and "*" for any run of them within a field. A
+// term of wildcards alone finds nothing.
 struct FullTextQuery {
     std::string term;
     bool exact = false;
@@ -59,10 +62,12 @@ enum class ScanState {
     Changed,    // the file was changed or replaced during the search; rows may be stale
 };
 
-// One hit: its row, and its headword in the file's bytes when asked for.
+// One hit: its row, its headword in the file's bytes when asked for, and
+// whether the term stands there as a whole word (a search of the text only).
 struct ScanHit {
     uint32_t row;
     std::string headword;
+    bool wholeWord = false;
 };
 
 // Runs a search, calling onHits on this thread with the rows of each piece of
@@ -79,6 +84,12 @@ ScanState ScanText(const ScanRequest &req, const std::atomic<bool> &cancel, bool
 std::vector<ScanHit> FindFoldedHeadwords(const std::string &path, const std::string &charset,
                                          const std::string &word, uint32_t n, uint32_t rowLimit,
                                          const std::atomic<bool> *cancel = nullptr);
+
+// Where the typed query (UTF-8, as Parse gives it) matches in the UTF-8
+// text of a cell, folded as a search folds it, "?" and "*" as wildcards
+// unless the query is exact: [begin, end) ranges of the cell's characters,
+// ascending and apart, for the window to mark.
+std::vector<std::pair<size_t, size_t>> MatchedCharacters(const std::string &cell, const FullTextQuery &query);
 
 class FullTextScanner {
 public:
@@ -108,6 +119,9 @@ public:
 
     ScanState State() const;
     uint32_t Generation() const;  // one more on every Start
+    // Hits come in two runs, each in file order: first the rows where the
+    // term stands as a whole word, then the rest. A whole-word hit found
+    // later moves the rest down by one.
     size_t HitCount() const;
     // The row of hit i; kNoRow when i is past the hits (a search that ended
     // Changed drops those it had, after the window took some up).
@@ -121,8 +135,11 @@ public:
 private:
     void Run(ScanRequest req, std::function<void()> onProgress);
 
+    uint32_t RowOf(size_t i) const;  // under lock
+
     mutable std::mutex lock;
-    std::vector<uint32_t> rows;  // ascending; shrunk to fit when the search ends
+    std::vector<uint32_t> wholeRows;  // ascending: the term as a whole word; shrunk to fit at the end
+    std::vector<uint32_t> rows;       // ascending: the other hits; shrunk to fit at the end
     ScanState state = ScanState::Done;
     std::atomic<bool> cancel{false};
     uint32_t generation = 0;
