@@ -101,7 +101,8 @@ public:
         if (n <= room)
             return;
         std::unique_ptr<char[]> more(new char[n]);
-        std::memcpy(more.get(), bytes.get(), std::min(keep, room));
+        if (bytes)
+            std::memcpy(more.get(), bytes.get(), std::min(keep, room));
         bytes = std::move(more);
         room = n;
     }
