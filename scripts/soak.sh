@@ -108,7 +108,7 @@ send() {
 
 failed() {
   grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:|[Aa]ssert(ion)? ?[Ff]ail' "$work/stderr" && return 0
-  xdotool search --pid "$pid" --name '[Aa]ssert' >/dev/null 2>&1 && return 0
+  xdotool search --all --pid "$pid" --name '[Aa]ssert' >/dev/null 2>&1 && return 0
   return 1
 }
 
@@ -142,6 +142,7 @@ if [ $status -eq 0 ] && kill -0 "$pid" 2>/dev/null; then
     status=1
   fi
 else
+  kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   status=1
 fi

@@ -10,7 +10,10 @@ dest=$2
 mkdir -p "$dest/pict" "$dest/data" "$dest/lang"
 cp "$build/viewer/app/Quillo" "$dest/Quillo"
 cp "$here/Quillo.ini" "$dest/Quillo.ini"
-cp "$here"/pict/*.png "$dest/pict/"
+# pict/ may stay empty: the window's own pictures are built in.
+for png in "$here"/pict/*.png; do
+  [ -f "$png" ] && cp "$png" "$dest/pict/"
+done
 cp "$here/data/sample.png" "$dest/data/sample.png"
 cp "$sample/lang.cs" "$dest/lang/lang.cs"
 "$build/stripper/stripper" "$sample/sample.sind" "$dest/data/sample.ind" \
