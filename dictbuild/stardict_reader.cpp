@@ -22,6 +22,9 @@ namespace {
 const char kIfoMagic[] = "StarDict's dict ifo file";
 /* An .ifo is a few short lines; anything far larger is not one. */
 const size_t kIfoMax = size_t(1) << 20;
+/* Entries hold a field or three; every entry is read through the whole
+** sequence, so a long one would cost entries times its letters. */
+const size_t kMaxTypes = 16;
 
 /* What the .ifo says. */
 struct StardictIfo {
@@ -78,6 +81,11 @@ bool TakeIfoLine(const std::string &where, const std::string &key, const std::st
                 *err = where + ": sametypesequence \"" + value + "\" is not a list of type letters";
                 return false;
             }
+        if (value.size() > kMaxTypes) {
+            *err = where + ": sametypesequence of " + std::to_string(value.size()) +
+                   " letters: an entry holds at most " + std::to_string(kMaxTypes) + " fields";
+            return false;
+        }
         ifo->sametypesequence = value;
     } else if (key == "version") {
         ifo->version = value;

@@ -228,6 +228,8 @@ TEST(StardictFormat, DamagedFilesGiveClearErrors)
          "idxoffsetbits \"48\" is neither 32 nor 64"},
         {"bad sametypesequence", [](StardictFiles &f) { f.SetIfo("sametypesequence", "m1"); },
          "sametypesequence \"m1\" is not a list of type letters"},
+        {"implausible sametypesequence", [](StardictFiles &f) { f.SetIfo("sametypesequence", std::string(1000000, 'm')); },
+         "sametypesequence of 1000000 letters: an entry holds at most 16 fields"},
         {"wordcount", [](StardictFiles &f) { f.SetIfo("wordcount", "4"); },
          "d.ifo: wordcount=4, but ", "", "apple\tjablko\n"},
         {"idxfilesize", [](StardictFiles &f) { f.SetIfo("idxfilesize", "99"); },
@@ -290,6 +292,10 @@ TEST(StardictFormat, DamagedFilesGiveClearErrors)
         EXPECT_EQ(r.status, DICTBUILD_FAILED);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(Exists(dir / "out.txt")) << "a failed run writes nothing";
+        if (c.kept != nullptr) {  // the closing line tells the cause and its file, not a count in the .ifo
+            const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+            EXPECT_NE(last.find(c.message), std::string::npos) << r.err;
+        }
 
         r = Main({"-k", ifo, LangTable("en-utf8"), dir / "out"});
         EXPECT_EQ(r.status, c.kept != nullptr ? DICTBUILD_OK : DICTBUILD_FAILED) << r.err;
