@@ -42,7 +42,25 @@ struct Slice {
     uint64_t entriesRead = 0, malformed = 0, unrepresentable = 0, entriesChanged = 0, truncated = 0, continued = 0,
              continuationLines = 0;
     std::vector<std::string> messages;  /* its first malformed lines */
+    std::vector<std::string> badFiles;  /* the files they were found in */
 };
+
+/* The file of a place "file:line", or the place when it names no line. */
+std::string FileOf(const std::string &where)
+{
+    const size_t colon = where.rfind(':');
+    if (colon == std::string::npos || colon + 1 == where.size() ||
+        where.find_first_not_of("0123456789", colon + 1) != std::string::npos)
+        return where;
+    return where.substr(0, colon);
+}
+
+/* Adds name to names unless it is there. */
+void AddOnce(std::vector<std::string> *names, const std::string &name)
+{
+    if (std::find(names->begin(), names->end(), name) == names->end())
+        names->push_back(name);
+}
 
 /* Entry::at: the part in the top bits, the place in its arena below. */
 const int kPartShift = 48;
@@ -301,6 +319,7 @@ bool ReadParts(Build &b, std::string *err)
             part.malformed++;
             if (part.messages.size() < kMessagesShown)
                 part.messages.push_back(where + ": " + why);
+            AddOnce(&part.badFiles, FileOf(where));
         });
     }
     for (size_t i = 0; i < partCount; i++)
@@ -332,8 +351,10 @@ bool ReadParts(Build &b, std::string *err)
 bool MergeParts(Build &b, BigBuffer *entryBytes, std::string *err)
 {
     BuildReport &rep = b.rep;
-    std::vector<std::string> malformed;
+    std::vector<std::string> malformed, badFiles;
     for (const std::unique_ptr<Slice> &part : b.parts) {
+        for (const std::string &file : part->badFiles)
+            AddOnce(&badFiles, file);
         rep.entriesRead += part->entriesRead;
         rep.malformed += part->malformed;
         rep.unrepresentable += part->unrepresentable;
@@ -352,12 +373,16 @@ bool MergeParts(Build &b, BigBuffer *entryBytes, std::string *err)
     rep.messages.insert(rep.messages.end(), malformed.begin(), malformed.end());
     if (rep.malformed > malformed.size())
         rep.messages.push_back("... and " + std::to_string(rep.malformed - malformed.size()) + " more");
-    if (rep.malformed > 0 && !b.opt.keepGoing) {
-        *err = std::to_string(rep.malformed) + " malformed line" + (rep.malformed == 1 ? "" : "s") + " in " +
-               b.opt.input + " (--keep-going leaves them out)";
-        return false;
-    }
-    return true;
+    if (rep.malformed == 0 || b.opt.keepGoing)
+        return true;
+    if (rep.malformed == 1)
+        return Fail(err, malformed[0] + " (--keep-going leaves it out)");
+    const bool lines = b.format == InputFormat::Tab || b.format == InputFormat::Ding;
+    std::string files;
+    for (const std::string &file : badFiles)
+        files += (files.empty() ? "" : ", ") + file;
+    return Fail(err, std::to_string(rep.malformed) + " malformed " + (lines ? "lines" : "entries") + " in " + files +
+                         " (--keep-going leaves them out)");
 }
 
 /* Sorts the entries by key, equal keys in input order, and checks that

@@ -463,6 +463,11 @@ bool ReadDictText(const std::string &path, const char *what, BigBuffer *out, std
     int zerr = Z_OK;
     const char *zmsg = gzerror(gz, &zerr);
     std::string zwhy = zerr == Z_ERRNO ? std::strerror(errno) : zmsg;
+    // zlib names the stream "<fd:N>" before its reason.
+    if (zwhy.compare(0, 4, "<fd:") == 0 && zwhy.find(">: ") != std::string::npos)
+        zwhy.erase(0, zwhy.find(">: ") + 3);
+    if (zerr == Z_BUF_ERROR)
+        zwhy = "the compressed text ends early (the file is cut short)";
     gzclose(gz);
     if (n < 0 || zerr != Z_OK) {
         *err = "cannot read " + path + ": " + zwhy;

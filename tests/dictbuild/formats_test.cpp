@@ -197,8 +197,11 @@ TEST(DictdFormat, DictzipChunksInflateToTheWholeBody)
         std::string crc = packed, chunk = packed, cut = packed.substr(0, packed.size() - 9);
         crc[crc.size() - 6] ^= 0x40;
         chunk[chunk.size() - 20] ^= 0x01;
-        for (const std::string &bad : {crc, chunk, cut}) {
-            WriteFile(dir / "c.dict.dz", bad);
+        const struct {
+            std::string bytes, reason;
+        } damaged[] = {{crc, ": "}, {chunk, ": "}, {cut, ": the compressed text ends early (the file is cut short)"}};
+        for (const auto &bad : damaged) {
+            WriteFile(dir / "c.dict.dz", bad.bytes);
             EXPECT_FALSE(InflateDictzip(dir / "c.dict.dz", &text));
             EXPECT_EQ(text.size(), 0u);
             BuildOptions opt;
@@ -208,7 +211,10 @@ TEST(DictdFormat, DictzipChunksInflateToTheWholeBody)
             opt.outputCharset = "UTF-8";
             std::string err;
             EXPECT_FALSE(DictBuildRun(opt, nullptr, &err));
-            EXPECT_NE(err.find("cannot read " + (dir / "c.dict.dz")), std::string::npos) << err;
+            EXPECT_NE(err.find("cannot read " + (dir / "c.dict.dz") + bad.reason),
+                      std::string::npos)
+                << err;
+            EXPECT_EQ(err.find("<fd:"), std::string::npos) << err;
         }
     }
     // Plain gzip has no chunks to share out.
