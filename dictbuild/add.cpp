@@ -25,6 +25,7 @@
 #include "input_file.h"
 #include "output_file.h"
 #include "output_lock.h"
+#include "signal_cleanup.h"
 #include "tool_errors.h"
 
 namespace {
@@ -32,7 +33,8 @@ namespace {
 const size_t kMaxConfigFileBytes = size_t(1) << 20;
 
 /* What an --add run has put into the folder so far; taken out again unless
-** Keep is called. */
+** Keep is called. The files go on a fatal signal too: call AddFile and
+** Keep with the signals held. */
 class AddedFiles {
 public:
     AddedFiles() = default;
@@ -42,21 +44,35 @@ public:
     {
         if (kept_)
             return;
-        for (auto f = files_.rbegin(); f != files_.rend(); ++f)
+        SignalsHeld held;
+        for (auto f = files_.rbegin(); f != files_.rend(); ++f) {
             unlink(f->c_str());
+            UnregisterTemporary(*f);
+        }
         for (auto d = folders_.rbegin(); d != folders_.rend(); ++d)
             rmdir(d->c_str());
     }
-    void AddFile(const std::string &path) { files_.push_back(path); }
+    void AddFile(const std::string &path)
+    {
+        files_.push_back(path);
+        RegisterTemporary(path);
+    }
     void AddFolder(const std::string &path) { folders_.push_back(path); }
-    void Keep() { kept_ = true; }
+    void Keep()
+    {
+        kept_ = true;
+        for (const std::string &f : files_)
+            UnregisterTemporary(f);
+    }
 
 private:
     std::vector<std::string> files_, folders_;
     bool kept_ = false;
 };
 
-/* A temporary folder, removed with what it holds when this goes. */
+/* A temporary folder, removed with what it holds when this goes. A fatal
+** signal removes it too, with the files named by Holds, which are to come
+** into it. */
 class TempFolder {
 public:
     TempFolder() = default;
@@ -66,6 +82,7 @@ public:
     {
         if (path_.empty())
             return;
+        SignalsHeld held;
         if (DIR *dir = opendir(path_.c_str())) {
             while (struct dirent *e = readdir(dir))
                 if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
@@ -73,19 +90,31 @@ public:
             closedir(dir);
         }
         rmdir(path_.c_str());
+        for (const std::string &f : held_)
+            UnregisterTemporary(f);
+        UnregisterTemporaryFolder(path_);
     }
     bool Make(const std::string &pattern, std::string *err)
     {
         std::string name = pattern + "XXXXXX";
+        SignalsHeld held;
         if (mkdtemp(&name[0]) == nullptr)
             return FailErrno(err, "cannot create a folder in", pattern.substr(0, pattern.rfind('/')), errno);
         path_ = name;
+        RegisterTemporaryFolder(path_);
         return true;
     }
     const std::string &path() const { return path_; }
+    /* Registers path_/name before a file of that name is made or moved in. */
+    void Holds(const std::string &name)
+    {
+        held_.push_back(path_ + "/" + name);
+        RegisterTemporary(held_.back());
+    }
 
 private:
     std::string path_;
+    std::vector<std::string> held_;
 };
 
 bool Exists(const std::string &path)
@@ -246,6 +275,7 @@ bool MoveInto(const std::string &from, const std::string &to, AddedFiles *added,
 {
     if (Exists(to))
         return Fail(err, "cannot add " + to + ": it appeared meanwhile");
+    SignalsHeld held;
     if (std::rename(from.c_str(), to.c_str()) != 0)
         return FailErrno(err, "cannot move a file to", to, errno);
     added->AddFile(to);
@@ -282,14 +312,15 @@ bool PlanAdd(const RegistryRequest &req, const BuildOptions &opt, AddPlan *plan,
     return AddToRegistry(oldConfig, e, &plan->newConfig, err);
 }
 
-/* Builds into a temporary folder, moves the files into place and rewrites
-** Quillo.ini; on failure what was moved is taken out again by added. */
-bool BuildAndRegister(BuildOptions opt, const AddPlan &plan, AddedFiles *added, BuildReport *report,
-                      std::string *err)
+/* Builds into a temporary folder and moves the files into place; on
+** failure what was moved is taken out again by added. */
+bool BuildAndMove(BuildOptions opt, const AddPlan &plan, AddedFiles *added, BuildReport *report, std::string *err)
 {
     TempFolder temp;
     if (!temp.Make(plan.folder + "/data/.dictbuild-", err))
         return false;
+    for (const std::string &name : {plan.base + ".txt", plan.base + ".ind", std::string("table")})
+        temp.Holds(name);
     opt.base = temp.path() + "/" + plan.base;
     opt.writeSind = false;
     if (!DictBuildRun(opt, report, err))
@@ -300,8 +331,23 @@ bool BuildAndRegister(BuildOptions opt, const AddPlan &plan, AddedFiles *added, 
     const std::string stem = plan.folder + "/data/" + plan.base;
     return MoveInto(opt.base + ".txt", stem + ".txt", added, err) &&
            MoveInto(opt.base + ".ind", stem + ".ind", added, err) &&
-           (plan.reuseTable || MoveInto(temp.path() + "/table", plan.folder + table, added, err)) &&
-           WriteWhole(plan.config, plan.newConfig, err);
+           (plan.reuseTable || MoveInto(temp.path() + "/table", plan.folder + table, added, err));
+}
+
+/* BuildAndMove, then Quillo.ini rewritten to list the files, which are kept
+** from then on. */
+bool BuildAndRegister(const BuildOptions &opt, const AddPlan &plan, AddedFiles *added, BuildReport *report,
+                      std::string *err)
+{
+    if (!BuildAndMove(opt, plan, added, report, err))
+        return false;
+    // A signal before the new Quillo.ini is in place takes the files out;
+    // after it, they stay.
+    SignalsHeld held;
+    if (!WriteWhole(plan.config, plan.newConfig, err))
+        return false;
+    added->Keep();
+    return true;
 }
 
 int Failed(std::ostream &errs, const std::string &err)
@@ -332,7 +378,6 @@ int RunAdd(const RegistryRequest &req, const BuildOptions &opt, std::ostream &ou
         errs << "dictbuild: " << m << "\n";
     if (!ok)
         return Failed(errs, err + " (nothing was added)");
-    added.Keep();
     if (!opt.quiet) {
         const RegistryEntry &e = plan.entry;
         out << "dictbuild: added '" << e.name << "' to " << plan.config << ": " << report.entriesWritten

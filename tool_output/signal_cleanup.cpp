@@ -15,6 +15,9 @@ const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 ** files at a time. */
 const size_t kSlots = 16;
 std::atomic<char *> g_temporaries[kSlots];
+/* The registered folders; --add builds in one. */
+const size_t kFolderSlots = 4;
+std::atomic<char *> g_folders[kFolderSlots];
 
 extern "C" void RemoveTemporariesAndDie(int sig)
 {
@@ -22,6 +25,11 @@ extern "C" void RemoveTemporariesAndDie(int sig)
         char *name = slot.load();
         if (name != nullptr)
             unlink(name);
+    }
+    for (std::atomic<char *> &slot : g_folders) {
+        char *name = slot.load();
+        if (name != nullptr)
+            rmdir(name);
     }
     std::signal(sig, SIG_DFL);
     raise(sig);  // delivered once the handler returns
@@ -45,12 +53,15 @@ void RemoveTemporariesOnSignals()
     }
 }
 
-void RegisterTemporary(const std::string &path)
+namespace {
+
+template <size_t N>
+void Register(std::atomic<char *> (&slots)[N], const std::string &path)
 {
     char *name = strdup(path.c_str());
     if (name == nullptr)
         return;
-    for (std::atomic<char *> &slot : g_temporaries) {
+    for (std::atomic<char *> &slot : slots) {
         char *none = nullptr;
         if (slot.compare_exchange_strong(none, name))
             return;
@@ -58,15 +69,38 @@ void RegisterTemporary(const std::string &path)
     std::free(name);
 }
 
-void UnregisterTemporary(const std::string &path)
+template <size_t N>
+void Unregister(std::atomic<char *> (&slots)[N], const std::string &path)
 {
-    for (std::atomic<char *> &slot : g_temporaries) {
+    for (std::atomic<char *> &slot : slots) {
         char *name = slot.load();
         if (name != nullptr && path == name && slot.compare_exchange_strong(name, nullptr)) {
             std::free(name);
             return;
         }
     }
+}
+
+}  // namespace
+
+void RegisterTemporary(const std::string &path)
+{
+    Register(g_temporaries, path);
+}
+
+void UnregisterTemporary(const std::string &path)
+{
+    Unregister(g_temporaries, path);
+}
+
+void RegisterTemporaryFolder(const std::string &path)
+{
+    Register(g_folders, path);
+}
+
+void UnregisterTemporaryFolder(const std::string &path)
+{
+    Unregister(g_folders, path);
 }
 
 SignalsHeld::SignalsHeld()

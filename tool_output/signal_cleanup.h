@@ -22,6 +22,11 @@ void RemoveTemporariesOnSignals();
 void RegisterTemporary(const std::string &path);
 void UnregisterTemporary(const std::string &path);
 
+/* The same for a temporary folder: removed after the files, so that it is
+** gone once the registered files it held are. */
+void RegisterTemporaryFolder(const std::string &path);
+void UnregisterTemporaryFolder(const std::string &path);
+
 /* Holds back the three signals in the calling thread for its lifetime. */
 class SignalsHeld {
 public:

@@ -4,6 +4,7 @@
 // naming the file or finishes whole, and leaves no temporary file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -192,6 +193,38 @@ TEST(ToolRuns, SignalsRemoveTheTemporaryFiles)
             EXPECT_EQ(Hidden(dir), std::vector<std::string>{});
             EXPECT_FALSE(Exists(dir / "out.ind"));
         }
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const std::string &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// --add stopped between the renames into the temporary folder it builds
+// in, the text already moved there: the signal removes the folder with what
+// it holds, and the viewer's folder lists nothing new.
+TEST(ToolRuns, ASignalDuringAddLeavesNoTemporaryFolder)
+{
+    TempDir dir, hold;
+    WriteFile(dir / "in.tab", "a\tx\nb\ty\n");
+    WriteFile(dir / "table", kTable);
+    ToolProcess run(kDictBuild, {"--add=Test", "--folder=home", "in.tab", "table"},
+                    {dir.path(), {{"QUILLO_TEST_PAUSE_BETWEEN_RENAMES", hold.path()}}});
+    ASSERT_TRUE(WaitFor([&] { return Exists(hold / "paused"); })) << run.err();
+    const std::vector<std::string> building = Listing(dir / "home/data");
+    ASSERT_EQ(building.size(), 1u);
+    EXPECT_EQ(building[0].rfind(".dictbuild-", 0), 0u) << building[0];
+    EXPECT_EQ(Listing(dir / "home/data/" + building[0]).size(), 2u) << "the text and the index's temporary file";
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 128 + SIGTERM);
+    EXPECT_EQ(Listing(dir / "home/data"), std::vector<std::string>{});
+    EXPECT_EQ(Listing(dir / "home/lang"), std::vector<std::string>{});
+    EXPECT_FALSE(Exists(dir / "home/Quillo.ini"));
 }
 
 #ifndef QUILLO_ASAN
