@@ -41,6 +41,7 @@ struct Slice {
     std::string headword, translation;
     uint64_t entriesRead = 0, malformed = 0, unrepresentable = 0, entriesChanged = 0, truncated = 0, continued = 0,
              continuationLines = 0;
+    uint64_t textBytes = 0, longestLine = 0;  /* of its lines, newlines included */
     std::vector<std::string> messages;  /* its first malformed lines */
     std::vector<std::string> badFiles;  /* the files they were found in */
 };
@@ -256,6 +257,8 @@ void AppendLine(Slice &part, size_t i, const ihash_key &key, const std::string &
     part.arena.append(translation.data(), translation.size());
     if (continued)
         part.arena.append(kContinuedMark, kContinuedMarkLen);
+    part.textBytes += length + 1;
+    part.longestLine = std::max<uint64_t>(part.longestLine, length + 1);
 }
 
 /* Converts entry e, read into part number i, and appends its line and its
@@ -304,6 +307,14 @@ void AddToPart(const Build &b, size_t i, RawEntry &e, const MalformedSink &bad)
     }
 }
 
+/* Whether lines of bytes in all, the longest of them longest, are sure to
+** put one past maxOffset however they sort: the last line starts at the
+** total less its own length. The more lines come, the surer. */
+bool PastOffsetLimit(uint64_t bytes, uint64_t longest, uint64_t maxOffset)
+{
+    return bytes - longest > maxOffset;
+}
+
 /* Reads the input into b.parts, each part from its own sink. */
 bool ReadParts(Build &b, std::string *err)
 {
@@ -325,7 +336,9 @@ bool ReadParts(Build &b, std::string *err)
     for (size_t i = 0; i < partCount; i++)
         sinks.push_back([&b, &bads, i](RawEntry &e) {
             AddToPart(b, i, e, bads[i]);
-            return true;
+            // Reading on would not make the text fit.
+            const Slice &part = *b.parts[i];
+            return !PastOffsetLimit(part.textBytes, part.longestLine, b.opt.maxOffset);
         });
 
     switch (b.format) {
@@ -385,18 +398,34 @@ bool MergeParts(Build &b, BigBuffer *entryBytes, std::string *err)
                          " (--keep-going leaves them out)");
 }
 
+bool FailPastOffsetLimit(const BuildOptions &opt, std::string *err)
+{
+    return Fail(err, opt.base + ".txt would need byte offsets past " + std::to_string(opt.maxOffset) +
+                         ", more than the index can hold: split the dictionary");
+}
+
+/* Refuses, before any sorting, a text whose sizes already show that a line
+** would start past the offset limit. */
+bool CheckTextFits(const Build &b, std::string *err)
+{
+    uint64_t bytes = 0, longest = 0;
+    for (const std::unique_ptr<Slice> &part : b.parts) {
+        bytes += part->textBytes;
+        longest = std::max(longest, part->longestLine);
+    }
+    return !PastOffsetLimit(bytes, longest, b.opt.maxOffset) || FailPastOffsetLimit(b.opt, err);
+}
+
 /* Sorts the entries by key, equal keys in input order, and checks that
-** every line will start at an offset the index can hold. */
+** every line will start at an offset the index can hold (which the sizes
+** alone may not tell). */
 bool SortEntries(const Build &b, Entry *entries, size_t count, std::string *err)
 {
     std::sort(entries, entries + count);
     uint64_t offset = 0;
     for (size_t i = 0; i < count; i++) {
-        if (offset > b.opt.maxOffset) {
-            *err = b.opt.base + ".txt would need byte offsets past " + std::to_string(b.opt.maxOffset) +
-                   ", more than the index can hold: split the dictionary";
-            return false;
-        }
+        if (offset > b.opt.maxOffset)
+            return FailPastOffsetLimit(b.opt, err);
         offset += entries[i].len + 1;
     }
     return true;
@@ -531,7 +560,7 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
 
     BigBuffer entryBytes;
     try {
-        if (!ReadParts(b, err) || !MergeParts(b, &entryBytes, err))
+        if (!ReadParts(b, err) || !MergeParts(b, &entryBytes, err) || !CheckTextFits(b, err))
             return false;
     } catch (const std::bad_alloc &) {
         return Fail(err, "out of memory reading " + opt.input);

@@ -171,6 +171,18 @@ TEST(Errors, OutputPastThirtyTwoBitOffsets)
     opt.maxOffset = 7;
     EXPECT_FALSE(DictBuildRun(opt, nullptr, &err));
     EXPECT_NE(err.find("would need byte offsets past 7"), std::string::npos) << err;
+
+    // Refused as soon as the lines read show it: four of a thousand (5 bytes
+    // each; with three, the last might still start at 10).
+    std::string many;
+    for (int i = 0; i < 1000; i++)
+        many += "w" + std::to_string(i) + "\tx\n";
+    WriteFile(dir / "in.tab", many);
+    opt.maxOffset = 10;
+    BuildReport report;
+    EXPECT_FALSE(DictBuildRun(opt, &report, &err));
+    EXPECT_NE(err.find("would need byte offsets past 10"), std::string::npos) << err;
+    EXPECT_EQ(report.entriesRead, 4u);
 }
 
 TEST(Usage, HelpVersionAndOperands)
