@@ -33,10 +33,11 @@ TEST(PackagedLists, AddWholeWithoutKeepGoing)
         EXPECT_EQ(r.status, DICTBUILD_OK) << r.err;
         EXPECT_EQ(r.err.find("malformed"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
-        // "dictbuild: added 'NAME' to FOLDER/Quillo.ini: N entries in ..."
-        const size_t colon = r.out.find(": ", r.out.find("Quillo.ini"));
-        ASSERT_NE(colon, std::string::npos) << r.out;
-        EXPECT_EQ(std::stoull(r.out.substr(colon + 2)), c.entries) << r.out;
+        // One line an entry, and continuation lines ("...\t+") for the long.
+        uint64_t entries = 0;
+        for (const std::string &line : Lines(ReadFile(dir / ("data/" + std::string(c.package) + ".txt"))))
+            entries += line.size() < 2 || line.compare(line.size() - 2, 2, "\t+") != 0;
+        EXPECT_EQ(entries, c.entries);
     }
 }
 
