@@ -10,6 +10,7 @@
 //   bench_wrap [RUNS]
 #include "MyGridCellAttrProvider.h"
 #include "QuilloGrid.h"
+#include "WrappingRenderer.h"
 
 #include <wx/wx.h>
 
@@ -47,7 +48,7 @@ public:
         frame = new wxFrame(nullptr, wxID_ANY, "bench wrap", wxPoint(0, 0), wxSize(480, 420));
         grid = new QuilloGrid(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
         grid->CreateGrid(kRows, 2);
-        grid->GetTable()->SetAttrProvider(new MyGridCellAttrProvider);
+        grid->GetTable()->SetAttrProvider(new MyGridCellAttrProvider(new WrappingRenderer(grid->TextSizes())));
         grid->SetRowLabelSize(0);
         grid->SetColLabelSize(0);
         grid->SetDefaultRowSize(20, true);

@@ -10,7 +10,7 @@ const wxColour kGrey(192, 192, 192);
 
 TEST(RowColours, EvenAndOddRowsShareTwoAttributes)
 {
-    MyGridCellAttrProvider provider;
+    MyGridCellAttrProvider provider(new wxGridCellAutoWrapStringRenderer);
     wxGridCellAttr *even0 = provider.GetAttr(0, 0, wxGridCellAttr::Any);
     int base = even0->GetRefCount();
     wxGridCellAttr *even2 = provider.GetAttr(2, 1, wxGridCellAttr::Any);
@@ -50,7 +50,7 @@ TEST(RowColours, EvenAndOddRowsShareTwoAttributes)
 
 TEST(RowColours, AttributesStoredForRowsKeepTheirOwnLook)
 {
-    MyGridCellAttrProvider provider;
+    MyGridCellAttrProvider provider(new wxGridCellAutoWrapStringRenderer);
     auto *noBackground = new wxGridCellAttr;
     noBackground->SetTextColour(*wxBLUE);
     provider.SetRowAttr(noBackground, 3);
@@ -85,7 +85,7 @@ namespace {
 TEST(RowColours, TheTableAsksItsProviderAndOwnsIt)
 {
     auto *table = new BigGridTable;
-    table->SetAttrProvider(new MyGridCellAttrProvider);
+    table->SetAttrProvider(new MyGridCellAttrProvider(new wxGridCellAutoWrapStringRenderer));
     wxGridCellAttr *odd = table->GetAttr(7, 1, wxGridCellAttr::Any);
     ASSERT_NE(odd, nullptr);
     EXPECT_EQ(odd->GetBackgroundColour(), kGrey);

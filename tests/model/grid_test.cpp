@@ -59,7 +59,7 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, "model", wxPoint(0, 0), wxSize(400, 400));
         grid = new wxGrid(frame, wxID_ANY);
         table = new WatchedTable;
-        provider = new MyGridCellAttrProvider;
+        provider = new MyGridCellAttrProvider(new wxGridCellAutoWrapStringRenderer);
         table->SetAttrProvider(provider);
         grid->SetTable(table, true);
         frame->Show();

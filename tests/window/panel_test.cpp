@@ -4,6 +4,8 @@
 
 #include "FullTextMode.h"
 #include "QuilloBitmap.h"
+#include "TextWrap.h"
+#include "WrappingRenderer.h"
 #include "viewer_folder.h"
 
 #include <algorithm>
@@ -429,20 +431,20 @@ TEST_F(PanelWindowTest, BandSizingMatchesTheGridsRowByRowAutoSize)
 // kept by font too.
 TEST(GridExtentsTest, WordsAreKeptByFontAndOnlyTheUnusedOnesAreForgotten)
 {
-    QuilloGrid::Extents memo;
+    TextSizeCache::Extents memo;
     const uint32_t sans = memo.FontId("96x96@1\nSans 10");
     const uint32_t bold = memo.FontId("96x96@1\nSans Bold 10");
     EXPECT_NE(sans, bold);
     EXPECT_EQ(sans, memo.FontId("96x96@1\nSans 10"));
 
     auto keep = [&](uint32_t font, const wxString &text, wxCoord x) {
-        QuilloGrid::Extent e;
+        TextSizeCache::Extent e;
         e.x = x;
         e.y = 17;
         memo.Keep(font, text, e);
     };
     auto width = [&](uint32_t font, const wxString &text) {
-        const QuilloGrid::Extent *e = memo.Find(font, text);
+        const TextSizeCache::Extent *e = memo.Find(font, text);
         return e == nullptr ? -1 : e->x;
     };
     keep(sans, "word", 30);
@@ -450,22 +452,22 @@ TEST(GridExtentsTest, WordsAreKeptByFontAndOnlyTheUnusedOnesAreForgotten)
     keep(sans, wxString::FromUTF8("\xc3\xa9t\xc3\xa9"), 32);
     keep(sans, wxString::FromUTF8("\xc3\xa8t\xc3\xa8"), 33);
     keep(sans, wxString(wxUniChar(0x10348)), 34);
-    const wxString line(QuilloGrid::Extents::kLongest + 1, 'x');
+    const wxString line(TextSizeCache::Extents::kLongest + 1, 'x');
     keep(sans, line, 35);
-    keep(sans, wxString(QuilloGrid::Extents::kLongestLine + 1, 'x'), 36);
+    keep(sans, wxString(TextSizeCache::Extents::kLongestLine + 1, 'x'), 36);
     EXPECT_EQ(width(sans, "word"), 30);
     EXPECT_EQ(width(bold, "word"), -1);
     EXPECT_EQ(width(sans, wxString::FromUTF8("\xc3\xa9t\xc3\xa9")), 32);
     EXPECT_EQ(width(sans, wxString::FromUTF8("\xc3\xa8t\xc3\xa8")), 33);
     EXPECT_EQ(width(sans, wxString(wxUniChar(0x10348))), 34);
     EXPECT_EQ(width(sans, line), 35);
-    EXPECT_EQ(width(sans, wxString(QuilloGrid::Extents::kLongestLine + 1, 'x')), -1);
-    for (size_t i = 0; i < 2 * QuilloGrid::Extents::kLineGeneration; i++)
+    EXPECT_EQ(width(sans, wxString(TextSizeCache::Extents::kLongestLine + 1, 'x')), -1);
+    for (size_t i = 0; i < 2 * TextSizeCache::Extents::kLineGeneration; i++)
         keep(sans, line + wxString::Format("%zu", i), 1);
     EXPECT_EQ(width(sans, line), -1);
 
     // A full memo's first half: "word" is used again, "once" is not.
-    const int half = int(QuilloGrid::Extents::kGeneration);
+    const int half = int(TextSizeCache::Extents::kGeneration);
     for (int i = 0; i < half; i++)
         keep(sans, wxString::Format("f%d", i), i);
     EXPECT_EQ(width(sans, "word"), 30);
@@ -475,7 +477,7 @@ TEST(GridExtentsTest, WordsAreKeptByFontAndOnlyTheUnusedOnesAreForgotten)
     EXPECT_EQ(width(sans, "once"), -1);
     EXPECT_EQ(width(sans, wxString::Format("g%d", half - 1)), half - 1);
     EXPECT_EQ(width(sans, line + "0"), -1);
-    EXPECT_EQ(width(sans, line + wxString::Format("%zu", 2 * QuilloGrid::Extents::kLineGeneration - 1)), 1);
+    EXPECT_EQ(width(sans, line + wxString::Format("%zu", 2 * TextSizeCache::Extents::kLineGeneration - 1)), 1);
 
     // Characters' advances, by font: each measured once, those in the
     // first 65,536 codes kept for good, the others until too many are.
@@ -489,12 +491,12 @@ TEST(GridExtentsTest, WordsAreKeptByFontAndOnlyTheUnusedOnesAreForgotten)
     EXPECT_EQ(measured, 5);
     for (size_t i = 0; i < 5; i++)
         EXPECT_EQ(advance(sans, codes[i]), int32_t(i + 1) * 1000 + int32_t(codes[i] % 1000));
-    EXPECT_EQ(memo.FindAdvance(bold, 'a'), QuilloGrid::Extents::kUnknown);
-    EXPECT_EQ(memo.FindAdvance(sans, 'b'), QuilloGrid::Extents::kUnknown);
+    EXPECT_EQ(memo.FindAdvance(bold, 'a'), TextSizeCache::Extents::kUnknown);
+    EXPECT_EQ(memo.FindAdvance(sans, 'b'), TextSizeCache::Extents::kUnknown);
     EXPECT_EQ(measured, 5);
-    for (uint32_t code = 0x20000; code < 0x20000 + QuilloGrid::Extents::kOtherAdvances; code++)
+    for (uint32_t code = 0x20000; code < 0x20000 + TextSizeCache::Extents::kOtherAdvances; code++)
         advance(sans, code);
-    EXPECT_EQ(memo.FindAdvance(sans, 0x10348), QuilloGrid::Extents::kUnknown);
+    EXPECT_EQ(memo.FindAdvance(sans, 0x10348), TextSizeCache::Extents::kUnknown);
     EXPECT_EQ(memo.FindAdvance(sans, 0xffff), 4000 + 0xffff % 1000);
 }
 
@@ -535,7 +537,7 @@ TEST(WrappingRendererTest, DrawsWhatTheToolkitsWrappingRendererDraws)
         for (size_t row = 0; row < texts.size(); row++)
             grid->SetCellValue(int(row), col, texts[row]);
     }
-    auto *ours = new WrappingRenderer;
+    auto *ours = new WrappingRenderer(grid->TextSizes());
     grid->SetDefaultRenderer(ours);
     frame->Show();
     PumpEvents(50);
@@ -613,12 +615,12 @@ private:
     {
         auto at = advances_.find(c.GetValue());
         if (at == advances_.end())
-            at = advances_.emplace(c.GetValue(), WrappingRenderer::Advance(dc_, c)).first;
+            at = advances_.emplace(c.GetValue(), TextSizeCache::Advance(dc_, c)).first;
         return at->second;
     }
     static wxCoord Pixels(int64_t sum)
     {
-        return wxCoord((sum + WrappingRenderer::kAdvanceUnits / 2) / WrappingRenderer::kAdvanceUnits);
+        return wxCoord((sum + kAdvanceUnits / 2) / kAdvanceUnits);
     }
 
     wxDC &dc_;
@@ -638,7 +640,7 @@ wxArrayString ReferenceWrap(wxDC &dc, const wxString &line, wxCoord maxWidth)
     wxStringTokenizer words(line, wxS(" \t"), wxTOKEN_RET_DELIMS);
     while (words.HasMoreTokens()) {
         wxString word = words.GetNextToken();
-        const bool summed = word.length() > WrappingRenderer::kLongestShapedWord;
+        const bool summed = word.length() > kLongestShapedWord;
         const wxCoord w = plain.Width(word, summed);
         if (used + w < maxWidth) {
             current += word;
@@ -712,7 +714,7 @@ TEST(WrappingRendererTest, LongWordsAreCutAsThePlainCutCutsThem)
         }
         return wxString::FromAscii(out.c_str());
     };
-    const size_t longest = WrappingRenderer::kLongestShapedWord;
+    const size_t longest = kLongestShapedWord;
     const wxString longWord = letters("abcdeghijkmnopqrstuvwxyzWAVT.-", 9999);
     // Words as long as the renderer measures whole (with the blank after
     // it), and longer.
@@ -733,7 +735,7 @@ TEST(WrappingRendererTest, LongWordsAreCutAsThePlainCutCutsThem)
     PumpEvents(20);
     const wxFont fonts[] = {grid->GetDefaultCellFont(), wxFontInfo(13).Family(wxFONTFAMILY_TELETYPE),
                             wxFontInfo(11).Family(wxFONTFAMILY_ROMAN).Bold()};
-    WrappingRenderer ours;
+    WrappingRenderer ours(grid->TextSizes());
     wxGridCellAutoWrapStringRenderer toolkits;
     for (const wxFont &font : fonts) {
         for (const wxString &text : texts) {
@@ -747,7 +749,7 @@ TEST(WrappingRendererTest, LongWordsAreCutAsThePlainCutCutsThem)
                 wxClientDC dc(grid->GetGridWindow());
                 dc.SetFont(font);
                 const wxArrayString want = ReferenceWrap(dc, text, width);
-                const wxArrayString got = grid->WrappedLines(dc, text, width);
+                const wxArrayString got = grid->TextSizes()->WrappedLines(dc, text, width);
                 ASSERT_EQ(got.size(), want.size());
                 for (size_t i = 0; i < want.size(); i++)
                     ASSERT_EQ(got[i], want[i]) << "line " << i;
@@ -771,7 +773,7 @@ TEST(WrappingRendererTest, LongWordsAreCutAsThePlainCutCutsThem)
     for (const wxString &text : {shaped, texts[1]}) {
         grid->SetCellValue(0, 0, text);
         grid->SetCellFont(0, 0, fonts[0]);
-        grid->SetDefaultRenderer(new WrappingRenderer);
+        grid->SetDefaultRenderer(new WrappingRenderer(grid->TextSizes()));
         grid->SetColSize(0, 97);
         grid->AutoSizeRowBand(0, 1);
         const wxRect cell(0, 0, 97, grid->GetRowSize(0));

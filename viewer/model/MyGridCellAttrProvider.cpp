@@ -1,18 +1,16 @@
 #include "MyGridCellAttrProvider.h"
 
-#include "WrappingRenderer.h"
-
 namespace {
 const unsigned char kLightGrey = 192;  // the stock light grey, odd rows' default background
 }
 
-MyGridCellAttrProvider::MyGridCellAttrProvider()
+MyGridCellAttrProvider::MyGridCellAttrProvider(wxGridCellRenderer *cellRenderer)
     : oddRowAttr(new wxGridCellAttr),
       evenRowAttr(new wxGridCellAttr),
-      renderer(new WrappingRenderer)
+      renderer(cellRenderer)
 {
     oddRowAttr->SetBackgroundColour(wxColour(kLightGrey, kLightGrey, kLightGrey));
-    oddRowAttr->SetRenderer(renderer);  // takes the reference new gave
+    oddRowAttr->SetRenderer(renderer);  // takes the caller's reference
     renderer->IncRef();
     evenRowAttr->SetRenderer(renderer);
 }

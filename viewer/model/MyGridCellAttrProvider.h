@@ -1,5 +1,6 @@
 // Alternating row looks for the dictionary grid: one shared attribute for
-// even rows, one for odd rows, both drawing with one word-wrapping renderer.
+// even rows, one for odd rows, both drawing with the one renderer given.
+// (Its name is kept as it stands, on purpose.)
 #ifndef QUILLO_MY_GRID_CELL_ATTR_PROVIDER_H
 #define QUILLO_MY_GRID_CELL_ATTR_PROVIDER_H
 
@@ -8,7 +9,9 @@
 
 class MyGridCellAttrProvider : public wxGridCellAttrProvider {
 public:
-    MyGridCellAttrProvider();
+    // Both looks draw with renderer (the window's word-wrapping one); takes
+    // the caller's reference to it.
+    explicit MyGridCellAttrProvider(wxGridCellRenderer *renderer);
     ~MyGridCellAttrProvider() override;
     MyGridCellAttrProvider(const MyGridCellAttrProvider &) = delete;
     MyGridCellAttrProvider &operator=(const MyGridCellAttrProvider &) = delete;
@@ -23,7 +26,7 @@ public:
 private:
     wxGridCellAttr *oddRowAttr;                    // background, text colour if set, renderer
     wxGridCellAttr *evenRowAttr;                   // renderer only
-    wxGridCellAutoWrapStringRenderer *renderer;    // referenced by both attributes, not by us
+    wxGridCellRenderer *renderer;                  // referenced by both attributes, not by us
 };
 
 #endif

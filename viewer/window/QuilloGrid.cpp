@@ -1,91 +1,18 @@
 #include "QuilloGrid.h"
 
 #include <wx/dcclient.h>
-#include <wx/dcgraph.h>
-#include <wx/tokenzr.h>
 
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
-namespace {
-
-// What text measured in font on dc is kept under: the font and the
-// screen's resolution.
-wxString FontKey(const wxDC &dc, const wxFont &font)
-{
-    const wxSize ppi = dc.GetPPI();
-    wxString key;
-    key << ppi.x << 'x' << ppi.y << '@' << dc.GetContentScaleFactor() << '\n';
-    if (font.IsOk())
-        key << font.GetNativeFontInfoDesc();
-    return key;
-}
-
-// Measures text as the grid window's own context does, but each text in
-// each font once: wrapping a cell measures it word by word, and the words
-// of a dictionary repeat from row to row. What it measured is kept in known
-// under the font, the resolution and the text.
-class RememberingExtents : public wxGCDCImpl {
-public:
-    RememberingExtents(wxDC *owner, const wxWindowDC &dc, QuilloGrid::Extents &known)
-        : wxGCDCImpl(owner, dc), screen_(dc), known_(known)
-    {
-        font_ = known_.FontId(FontKey(screen_, m_font));
-    }
-
-    // Every cell sets its font before it is measured: making the context's
-    // font again for the same font is what costs.
-    void SetFont(const wxFont &font) override
-    {
-        if (font.IsSameAs(m_font))
-            return;
-        wxGCDCImpl::SetFont(font);
-        font_ = known_.FontId(FontKey(screen_, font));
-    }
-
-    void DoGetTextExtent(const wxString &text, wxCoord *x, wxCoord *y, wxCoord *descent,
-                         wxCoord *leading, const wxFont *font) const override
-    {
-        if (font != nullptr) {
-            wxGCDCImpl::DoGetTextExtent(text, x, y, descent, leading, font);
-            return;
-        }
-        const QuilloGrid::Extent e = known_.Get(font_, text, [&] {
-            QuilloGrid::Extent m;
-            wxGCDCImpl::DoGetTextExtent(text, &m.x, &m.y, &m.descent, &m.leading, nullptr);
-            return m;
-        });
-        if (x)
-            *x = e.x;
-        if (y)
-            *y = e.y;
-        if (descent)
-            *descent = e.descent;
-        if (leading)
-            *leading = e.leading;
-    }
-
-private:
-    const wxWindowDC &screen_;
-    uint32_t font_ = 0;
-    QuilloGrid::Extents &known_;
-};
-
-class MeasuringDC : public wxDC {
-public:
-    MeasuringDC(const wxWindowDC &dc, QuilloGrid::Extents &known) : wxDC(new RememberingExtents(this, dc, known)) {}
-};
-
-}  // namespace
-
 struct QuilloGrid::Measuring {
     wxClientDC window;
-    MeasuringDC cells;
+    TextSizeCache::RememberingDC cells;
     wxClientDC labels;
-    Measuring(wxWindow *w, QuilloGrid::Extents &known, const wxFont &labelFont)
-        : window(w), cells(window, known), labels(w)
+    Measuring(wxWindow *w, TextSizeCache &sizes, const wxFont &labelFont)
+        : window(w), cells(window, sizes), labels(w)
     {
         labels.SetFont(labelFont);
     }
@@ -104,7 +31,7 @@ QuilloGrid::Measuring *QuilloGrid::MeasuringContexts(MeasuringPtr &made)
     // changes. Those of a grid not shown yet are made for the call alone.
     if (measuring_)
         return measuring_.get();
-    made.reset(new Measuring(GetGridWindow(), extents_, GetLabelFont()));
+    made.reset(new Measuring(GetGridWindow(), *textSizes_, GetLabelFont()));
     if (!GetGridWindow()->IsShownOnScreen())
         return made.get();
     if (!boundDpiChange_) {
@@ -116,192 +43,6 @@ QuilloGrid::Measuring *QuilloGrid::MeasuringContexts(MeasuringPtr &made)
     }
     measuring_ = std::move(made);
     return measuring_.get();
-}
-
-uint32_t QuilloGrid::Extents::FontId(const wxString &fontKey)
-{
-    auto at = std::find(fonts_.begin(), fonts_.end(), fontKey);
-    if (at != fonts_.end())
-        return uint32_t(at - fonts_.begin());
-    fonts_.push_back(fontKey);
-    return uint32_t(fonts_.size() - 1);
-}
-
-/* Makes the key of text in font: the font's number, then each character's
-** code in as many bytes as it needs (seven bits a byte, the last byte
-** marked), so that different texts never share a key. */
-void QuilloGrid::Extents::Key(uint32_t font, const wxString &text, std::string *key)
-{
-    key->assign(reinterpret_cast<const char *>(&font), sizeof font);
-    for (wxString::const_iterator i = text.begin(); i != text.end(); ++i) {
-        uint32_t c = uint32_t(wxUniChar(*i).GetValue());
-        for (; c >= 0x80; c >>= 7)
-            key->push_back(char(c & 0x7f));
-        key->push_back(char(c | 0x80));
-    }
-}
-
-QuilloGrid::Extents::Halves *QuilloGrid::Extents::HalvesFor(const wxString &text, size_t *halfSize)
-{
-    const size_t n = text.length();
-    *halfSize = n <= kLongest ? kGeneration : kLineGeneration;
-    return n <= kLongest ? &words_ : n <= kLongestLine ? &lines_ : nullptr;
-}
-
-const QuilloGrid::Extent *QuilloGrid::Extents::Find(uint32_t font, const wxString &text)
-{
-    size_t halfSize;
-    Halves *h = HalvesFor(text, &halfSize);
-    if (h == nullptr)
-        return nullptr;
-    Key(font, text, &key_);
-    auto at = h->young.find(key_);
-    if (at != h->young.end())
-        return &at->second;
-    auto was = h->old.find(key_);
-    if (was == h->old.end())
-        return nullptr;
-    Extent e = was->second;
-    Keep(font, text, e);
-    at = h->young.find(key_);
-    return at != h->young.end() ? &at->second : nullptr;
-}
-
-void QuilloGrid::Extents::Keep(uint32_t font, const wxString &text, const Extent &e)
-{
-    size_t halfSize;
-    Halves *h = HalvesFor(text, &halfSize);
-    if (h == nullptr)
-        return;
-    Key(font, text, &key_);
-    if (h->young.size() >= halfSize) {
-        h->old = std::move(h->young);
-        h->young.clear();
-    }
-    h->young[key_] = e;
-}
-
-int32_t QuilloGrid::Extents::FindAdvance(uint32_t font, uint32_t code) const
-{
-    if (font >= advances_.size())
-        return kUnknown;
-    const Advances &a = advances_[font];
-    if (code < 0x10000) {
-        const size_t page = code >> 8;
-        return page < a.pages.size() && a.pages[page] ? (*a.pages[page])[code & 0xff] : kUnknown;
-    }
-    auto at = a.others.find(code);
-    return at == a.others.end() ? kUnknown : at->second;
-}
-
-void QuilloGrid::Extents::KeepAdvance(uint32_t font, uint32_t code, int32_t advance)
-{
-    if (font >= advances_.size())
-        advances_.resize(font + 1);
-    Advances &a = advances_[font];
-    if (code >= 0x10000) {
-        if (a.others.size() >= kOtherAdvances)
-            a.others.clear();
-        a.others[code] = advance;
-        return;
-    }
-    const size_t page = code >> 8;
-    if (page >= a.pages.size())
-        a.pages.resize(page + 1);
-    if (!a.pages[page]) {
-        a.pages[page].reset(new std::array<int32_t, 256>);
-        a.pages[page]->fill(kUnknown);
-    }
-    (*a.pages[page])[code & 0xff] = advance;
-}
-
-uint32_t QuilloGrid::DrawnFontId(wxDC &dc)
-{
-    // The resolution is read again only with another font or scale: reading
-    // it asks the display.
-    const wxFont &font = dc.GetFont();
-    const double scale = dc.GetContentScaleFactor();
-    if (!drawnFont_.IsOk() || !font.IsSameAs(drawnFont_) || scale != drawnScale_) {
-        drawnFont_ = font;
-        drawnScale_ = scale;
-        drawnFontId_ = extents_.FontId(FontKey(dc, font));
-    }
-    return drawnFontId_;
-}
-
-void QuilloGrid::MeasuredAdvances(wxDC &dc, const wxString &word, std::vector<int32_t> &advances)
-{
-    const uint32_t font = DrawnFontId(dc);
-    advances.clear();
-    advances.reserve(word.length());
-    for (wxString::const_iterator i = word.begin(); i != word.end(); ++i) {
-        const wxUniChar c = *i;
-        advances.push_back(
-            extents_.Advance(font, uint32_t(c.GetValue()), [&] { return WrappingRenderer::Advance(dc, c); }));
-    }
-}
-
-QuilloGrid::Extent QuilloGrid::Measured(wxDC &dc, const wxString &text)
-{
-    return extents_.Get(DrawnFontId(dc), text, [&] {
-        Extent e;
-        dc.GetTextExtent(text, &e.x, &e.y, &e.descent, &e.leading);
-        return e;
-    });
-}
-
-wxArrayString QuilloGrid::WrappedLines(wxDC &dc, const wxString &text, wxCoord maxWidth)
-{
-    return WrappingRenderer::WrapLines(
-        dc, text, maxWidth, [&](const wxString &t) { return Measured(dc, t).x; },
-        [&](const wxString &word, std::vector<int32_t> &advances) { MeasuredAdvances(dc, word, advances); });
-}
-
-wxSize QuilloGrid::TextSize(wxDC &dc, const wxString &text)
-{
-    const Extent e = Measured(dc, text);
-    return wxSize(e.x, e.y);
-}
-
-namespace {
-
-// Whether every character of text is of the first 256 but the control
-// ones, a tab allowed.
-bool PrintableLatin1(const wxString &text)
-{
-    for (wxString::const_iterator i = text.begin(); i != text.end(); ++i) {
-        const uint32_t c = uint32_t(wxUniChar(*i).GetValue());
-        if (c > 0xff || (c < 0x20 && c != '\t') || (c >= 0x7f && c < 0xa0))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-wxCoord QuilloGrid::LineHeight(wxDC &dc, const wxString &line)
-{
-    const uint32_t font = DrawnFontId(dc);
-    if (const Extent *whole = extents_.Find(font, line))
-        return whole->y;
-    if (!line.empty() && PrintableLatin1(line)) {
-        // Words as WrappedLines measured them: each with the blank after it.
-        wxStringTokenizer words(line, wxS(" \t"), wxTOKEN_RET_DELIMS);
-        bool alike = true;
-        Extent first;
-        for (bool any = false; alike && words.HasMoreTokens(); any = true) {
-            const Extent *e = extents_.Find(font, words.GetNextToken());
-            if (e == nullptr)
-                alike = false;
-            else if (!any)
-                first = *e;
-            else
-                alike = e->y == first.y && e->descent == first.descent;
-        }
-        if (alike)
-            return first.y;
-    }
-    return Measured(dc, line).y;
 }
 
 int QuilloGrid::FittingRowHeight(int row, wxDC &dc, wxDC &labelDC)

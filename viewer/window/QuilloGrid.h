@@ -14,19 +14,17 @@
 #define QUILLO_GRID_H
 
 #include "RowWindowTable.h"
-#include "WrappingRenderer.h"
+#include "TextSizeCache.h"
 
 #include <wx/grid.h>
 
-#include <array>
 #include <climits>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
-class QuilloGrid : public wxGrid, public TextMeasurer {
+class QuilloGrid : public wxGrid {
 public:
     using wxGrid::wxGrid;
 
@@ -80,91 +78,9 @@ public:
     // The minimal heights recorded, readable from outside.
     using wxGrid::GetRowMinimalHeight;
 
-    // The lines text wraps to as the dictionary's renderer draws them, and
-    // the size of a text, taken from extents_ where known.
-    wxArrayString WrappedLines(wxDC &dc, const wxString &text, wxCoord maxWidth) override;
-    wxSize TextSize(wxDC &dc, const wxString &text) override;
-    // A line drawn in one font is as high as each of its words measured
-    // alone, so a line whose words were all measured while wrapping its
-    // row is not measured again when the row is drawn. Taken for a line
-    // of the first 256 characters but the control ones (every text font
-    // has those, so the line is drawn in one font) whose words are kept
-    // with one height and descent; any other line is measured.
-    wxCoord LineHeight(wxDC &dc, const wxString &line) override;
-
-    // Text extents measured while sizing and drawing rows, by font and
-    // text: the words of the rows, which repeat from row to row, and the
-    // last lines measured whole (sizing measures each line of a row, then
-    // drawing the row measures it again). When a half fills, what was not
-    // used since the other half filled is forgotten.
-    struct Extent {
-        wxCoord x = 0, y = 0, descent = 0, leading = 0;
-    };
-    class Extents {
-    public:
-        // A small number for what a font's measurements are kept under.
-        uint32_t FontId(const wxString &fontKey);
-        const Extent *Find(uint32_t font, const wxString &text);
-        void Keep(uint32_t font, const wxString &text, const Extent &e);
-
-        // What text measures in font: as kept, or as measure() gives it,
-        // then kept.
-        template <class Measure>
-        Extent Get(uint32_t font, const wxString &text, Measure measure)
-        {
-            if (const Extent *known = Find(font, text))
-                return *known;
-            const Extent e = measure();
-            Keep(font, text, e);
-            return e;
-        }
-
-        // The advance of character code in font (as WrappingRenderer's
-        // Advance gives it), or kUnknown; Advance measures it with
-        // measure() and keeps it. Advances are never forgotten, but those
-        // of a font's characters past the first 65,536 codes are when more
-        // than kOtherAdvances of them are kept.
-        static constexpr int32_t kUnknown = INT32_MIN;
-        int32_t FindAdvance(uint32_t font, uint32_t code) const;
-        void KeepAdvance(uint32_t font, uint32_t code, int32_t advance);
-        template <class Measure>
-        int32_t Advance(uint32_t font, uint32_t code, Measure measure)
-        {
-            int32_t a = FindAdvance(font, code);
-            if (a == kUnknown) {
-                a = measure();
-                KeepAdvance(font, code, a);
-            }
-            return a;
-        }
-        static constexpr size_t kOtherAdvances = 65536;
-
-        static const size_t kLongest = 32;           // characters of a kept word
-        static const size_t kGeneration = 4096;      // words in each half
-        static const size_t kLongestLine = 512;      // characters of a kept line
-        static const size_t kLineGeneration = 128;   // lines in each half
-
-    private:
-        struct Halves {
-            std::unordered_map<std::string, Extent> young, old;
-        };
-        // The halves text is kept in and how many texts fill each; null
-        // for a text too long to keep.
-        Halves *HalvesFor(const wxString &text, size_t *halfSize);
-        static void Key(uint32_t font, const wxString &text, std::string *key);
-
-        // A font's advances: pages of 256 codes of the first 65,536, made
-        // when first used, and the other codes.
-        struct Advances {
-            std::vector<std::unique_ptr<std::array<int32_t, 256>>> pages;
-            std::unordered_map<uint32_t, int32_t> others;
-        };
-
-        std::vector<wxString> fonts_;
-        std::vector<Advances> advances_;  // by font
-        Halves words_, lines_;
-        std::string key_;
-    };
+    // The text sizes rows are measured with; the renderer that draws the
+    // grid's cells is given them too.
+    const std::shared_ptr<TextSizeCache> &TextSizes() const { return textSizes_; }
 
 private:
     // What a row measured, and a digest of what it was measured with.
@@ -179,7 +95,7 @@ private:
     int FittingRowHeight(int row, wxDC &dc, wxDC &labelDC);
 
     // The contexts rows are measured on: the cells' (which remembers text
-    // sizes in extents_) and the labels'.
+    // sizes in textSizes_) and the labels'.
     struct Measuring;
     struct DeleteMeasuring {
         void operator()(Measuring *m) const;
@@ -200,14 +116,6 @@ private:
     // row) and moves the rows below by what the band grew or shrank.
     void SetBandHeights(int from, const std::vector<int> &fit);
 
-    // What text measures on dc, from extents_ or measured there and kept.
-    Extent Measured(wxDC &dc, const wxString &text);
-    // The advances of word's characters on dc, from extents_ or measured
-    // there and kept.
-    void MeasuredAdvances(wxDC &dc, const wxString &word, std::vector<int32_t> &advances);
-    // The number extents_ keeps what dc's font measures under.
-    uint32_t DrawnFontId(wxDC &dc);
-
     // What a dictionary row was sized to: its height and minimal height.
     struct Sized {
         int height;
@@ -223,10 +131,7 @@ private:
     RowWindowTable *window_ = nullptr;       // the grid's table when it shows a window; the grid owns it
     std::unordered_map<int32_t, Sized> sized_;  // by dictionary row; outside the window forgotten when full
     std::unordered_map<int32_t, Fit> fits_;  // by dictionary row, forgotten when it grows past kFitsKept
-    Extents extents_;
-    wxFont drawnFont_;      // the font and scale WrappedLines last measured in
-    double drawnScale_ = 0;
-    uint32_t drawnFontId_ = 0;
+    std::shared_ptr<TextSizeCache> textSizes_ = std::make_shared<TextSizeCache>();
 };
 
 #endif

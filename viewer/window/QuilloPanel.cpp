@@ -3,6 +3,7 @@
 #include "BigGridTable.h"
 #include "FullTextMode.h"
 #include "MyGridCellAttrProvider.h"
+#include "WrappingRenderer.h"
 #include "PanelInput.h"
 #include "PanelLayout.h"
 #include "About.h"
@@ -72,7 +73,7 @@ QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
 
     grid = new QuilloGrid(this, wxID_ANY, wxPoint(5, 30), wxSize(190, 200), wxWANTS_CHARS);
     table = std::make_unique<BigGridTable>();
-    table->SetAttrProvider(new MyGridCellAttrProvider);
+    table->SetAttrProvider(new MyGridCellAttrProvider(new WrappingRenderer(grid->TextSizes())));
     grid->ShowWindowOf(table.get());
     table->SetLoadListener([this](int rowHeight) { OnDictionaryLoaded(rowHeight); });
     rowBar = new wxScrollBar(this, wxID_ANY, wxPoint(195, 30), wxSize(kRowBarWidth, 200), wxSB_VERTICAL);

@@ -1,0 +1,53 @@
+#include "WrappingRenderer.h"
+
+#include <wx/dc.h>
+
+#include <algorithm>
+#include <climits>
+
+int WrappingRenderer::GetBestHeight(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, int row, int col, int width)
+{
+    // The line height in the font dc had before, as the toolkit takes it.
+    const int lineHeight = dc.GetCharHeight();
+    dc.SetFont(attr.GetFont());
+    return int(sizes_->WrappedLines(dc, grid.GetCellValue(row, col), width).size()) * lineHeight + 4;
+}
+
+void WrappingRenderer::Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const wxRect &rectCell, int row,
+                            int col, bool isSelected)
+{
+    wxGridCellRenderer::Draw(grid, attr, dc, rectCell, row, col, isSelected);
+    SetTextColoursAndFont(grid, attr, dc, isSelected);
+    int hAlign, vAlign;
+    attr.GetAlignment(&hAlign, &vAlign);
+    wxRect rect = rectCell;
+    rect.Inflate(-1);
+    const wxArrayString lines = sizes_->WrappedLines(dc, grid.GetCellValue(row, col), rect.GetWidth());
+    if (hAlign != wxALIGN_LEFT || vAlign != wxALIGN_TOP) {
+        grid.DrawTextRectangle(dc, lines, rect, hAlign, vAlign);
+        return;
+    }
+    // Top left, as the grid places lines: one pixel in, each line below the
+    // one before, an empty line as high as a character.
+    if (lines.empty())
+        return;
+    wxDCClipper clip(dc, rect);
+    // Lines outside what dc shows are not drawn: a long word's cell can be
+    // many screens high. (A context that knows no size of its own shows all.)
+    const wxCoord shown = dc.GetSize().y;
+    const wxCoord top = shown > 0 ? std::min(dc.DeviceToLogicalY(0), dc.DeviceToLogicalY(shown)) : INT_MIN;
+    const wxCoord bottom = shown > 0 ? std::max(dc.DeviceToLogicalY(0), dc.DeviceToLogicalY(shown)) : INT_MAX;
+    wxCoord y = rect.y + 1;
+    for (const wxString &line : lines) {
+        if (y > bottom)
+            break;
+        if (line.empty()) {
+            y += dc.GetCharHeight();
+            continue;
+        }
+        const wxCoord height = sizes_->LineHeight(dc, line);
+        if (y + height >= top)
+            dc.DrawText(line, rect.x + 1, y);
+        y += height;
+    }
+}
