@@ -9,14 +9,14 @@
 #include <unistd.h>
 
 TracedProgram StartTraced(const std::string &program, const std::string &from, bool bareName,
-                          const std::vector<std::string> &env)
+                          const std::vector<std::string> &env, const std::vector<std::string> &args)
 {
     TracedProgram started;
     int fds[2];
     if (pipe(fds) != 0)
         return started;
     started.trace = std::make_unique<TraceReader>(fds[0]);
-    started.pid = StartProgram(program, from, bareName, env, fds[1]);
+    started.pid = StartProgram(program, from, bareName, env, fds[1], args);
     close(fds[1]);
     return started;
 }

@@ -45,6 +45,6 @@ struct TracedProgram {
     std::unique_ptr<TraceReader> trace;
 };
 TracedProgram StartTraced(const std::string &program, const std::string &from, bool bareName,
-                          const std::vector<std::string> &env);
+                          const std::vector<std::string> &env, const std::vector<std::string> &args = {});
 
 #endif

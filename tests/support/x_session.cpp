@@ -92,14 +92,17 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string> &set)
 }
 
 pid_t StartProgram(const std::string &program, const std::string &from, bool bareName,
-                   const std::vector<std::string> &env, int errorFd)
+                   const std::vector<std::string> &env, int errorFd, const std::vector<std::string> &args)
 {
     std::vector<char *> envp;
     for (const std::string &e : env)
         envp.push_back(const_cast<char *>(e.c_str()));
     envp.push_back(nullptr);
     const std::string name = bareName ? std::filesystem::path(program).filename().string() : program;
-    char *argv[] = {const_cast<char *>(name.c_str()), nullptr};
+    std::vector<char *> argv{const_cast<char *>(name.c_str())};
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
 
     const pid_t pid = fork();
     if (pid != 0)
@@ -110,9 +113,9 @@ pid_t StartProgram(const std::string &program, const std::string &from, bool bar
         _exit(126);
     environ = envp.data();
     if (bareName)
-        execvp(argv[0], argv);
+        execvp(argv[0], argv.data());
     else
-        execv(argv[0], argv);
+        execv(argv[0], argv.data());
     _exit(127);
 }
 

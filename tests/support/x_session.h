@@ -45,11 +45,12 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string> &set);
 // Starts program in the folder from with the environment env; by its file
 // name alone through PATH when bareName is set, so that argv[0] has no
 // directory.
-// Its standard error goes to errorFd unless that is -1. The child does only
-// what is safe after a fork in a process with threads. The process id, or
-// -1 when fork failed.
+// Its standard error goes to errorFd unless that is -1; args follow its
+// name. The child does only what is safe after a fork in a process with
+// threads. The process id, or -1 when fork failed.
 pid_t StartProgram(const std::string &program, const std::string &from, bool bareName,
-                   const std::vector<std::string> &env, int errorFd = -1);
+                   const std::vector<std::string> &env, int errorFd = -1,
+                   const std::vector<std::string> &args = {});
 
 // Asks w to close as a window manager's close button does.
 void SendClose(Display *dpy, Window w);

@@ -1,9 +1,11 @@
 #include "QuilloApp.h"
 
 #include "AllocatorSettings.h"
+#include "OutsideReach.h"
 #include "QuilloFolders.h"
 #include "QuilloIcon.h"
 #include "QuilloPanel.h"
+#include "SingleInstance.h"
 
 #include <wx/filefn.h>
 #include <wx/frame.h>
@@ -16,6 +18,10 @@
 const char kQuilloTitle[] = "Quillo - v.0.2";
 
 namespace {
+
+// Set by main before the toolkit starts, taken by OnInit.
+StartRequest startRequest;
+std::unique_ptr<SingleInstance> startInstance;
 
 // What a window without dictionaries says: where they are read from. The
 // command has a line of its own, so that the first window, 300 pixels wide,
@@ -39,8 +45,21 @@ bool QuilloApp::OnInit()
     wxFrame *frame = QuilloCreateMainFrame(argv[0]);
     if (!frame)
         return false;
+    auto *panel = frame->GetChildren().empty() ? nullptr
+                                               : dynamic_cast<QuilloPanel *>(frame->GetChildren().front());
+    if (panel) {
+        auto *reach = new OutsideReach(frame, panel, std::move(startInstance));
+        frame->SetClientObject(reach);
+        reach->Apply(startRequest, false);
+    }
     frame->Show(true);
     return true;
+}
+
+void SetStartRequest(const StartRequest &request, std::unique_ptr<SingleInstance> instance)
+{
+    startRequest = request;
+    startInstance = std::move(instance);
 }
 
 wxFrame *QuilloCreateMainFrame(const wxString &programPath)
