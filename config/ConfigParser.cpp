@@ -126,6 +126,10 @@ void ParseSetting(std::string key, const std::string &value, ConfigFile *config)
         config->defaultCharset = value;
         return;
     }
+    if (EqualsNoCase(key, "SCANPAUSE")) {
+        config->scanPauseMs = std::min(std::max(ReadNumber(value), 0), ConfigFile::kMaxScanPauseMs);
+        return;
+    }
     ConfigSetting s;
     if (!ParseSettingKind(key, &s.kind))
         return;

@@ -45,6 +45,11 @@ struct ConfigFile {
     std::string recodePath;       // "./lang/" + name + ".rec" of the last matching line
     std::vector<ConfigSetting> settings;
     std::string defaultCharset;  // [Settings] ENCODING, already given to dictionaries without one
+    // [Settings] SCANPAUSE: how long a selection must stay unchanged before
+    // scanning looks it up, from 0 to kMaxScanPauseMs.
+    static constexpr int32_t kDefaultScanPauseMs = 500;
+    static constexpr int32_t kMaxScanPauseMs = 5000;
+    int32_t scanPauseMs = kDefaultScanPauseMs;
 };
 
 enum class ConfigSection { None, Dictionaries, Recode, Settings };

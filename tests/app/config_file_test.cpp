@@ -171,6 +171,27 @@ TEST(ConfigFile, EncodingIsTheDefaultCharset)
     EXPECT_TRUE(c.dictionaries[1].charsetNamed);
 }
 
+TEST(ConfigFile, ScanPauseIsReadAndKeptInRange)
+{
+    const struct {
+        const char *settings;
+        int32_t pause;
+    } cases[] = {
+        {"", ConfigFile::kDefaultScanPauseMs},  // a file of before the setting
+        {"SCANPAUSE=250\n", 250},
+        {"scanpause = 0\n", 0},
+        {"SCANPAUSE=-40\n", 0},
+        {"SCANPAUSE=99999999999\n", ConfigFile::kMaxScanPauseMs},
+        {"SCANPAUSE=soon\n", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.settings);
+        const ConfigFile config = Parse(std::string("[Dictionaries]\na=x,l,20,0\n[Settings]\n") + c.settings);
+        EXPECT_EQ(config.scanPauseMs, c.pause);
+        EXPECT_TRUE(config.settings.empty());
+    }
+}
+
 TEST(ConfigFile, OnlyAFifthFieldNamesTheCharset)
 {
     const std::pair<const char *, bool> cases[] = {

@@ -7,10 +7,13 @@
 #include "tool_process.h"
 #include "trace_reader.h"
 #include "viewer_folder.h"
+#include "x_input.h"
 #include "x_selection.h"
 #include "x_session.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,8 @@
 
 // After gtest: Xlib's macros (None, Bool) clash with its names.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace fs = std::filesystem;
 
@@ -38,8 +43,8 @@ protected:
                                "dog\tHund", "house\tHaus", "owl\tEule", "tree\tBaum"},
                               root);
         WriteFile(root + "/Quillo.ini", "[Dictionaries]\nEnglish-German=english,simple,20,0\n");
-        dpy = XOpenDisplay(nullptr);
-        ASSERT_NE(dpy, nullptr);
+        dpy = OpenInputDisplay();
+        ASSERT_NE(dpy, nullptr) << "no display with the test extension";
     }
     void TearDown() override
     {
@@ -71,6 +76,65 @@ protected:
     TempDir programDir;
     TempDir runtimeDir;
     Display *dpy = nullptr;
+};
+
+using Clock = std::chrono::steady_clock;
+constexpr int kPauseMs = 300;  // SCANPAUSE of the scanning tests
+
+// Quillo scanning from its start with a pause of kPauseMs, another X client
+// that holds the selection, and a window of that client's with the keyboard
+// focus, the pointer over it.
+class ScanningQuillo : public ReachingQuillo {
+protected:
+    void SetUp() override
+    {
+        ReachingQuillo::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        WriteFile(programDir.path() + "/Quillo.ini", "[Dictionaries]\nEnglish-German=english,simple,20,0\n"
+                                                     "[Settings]\nSCANPAUSE=" + std::to_string(kPauseMs) + "\n");
+        ASSERT_TRUE(other.Ready());
+        reader = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 500, 400, 300, 200, 0, 0, 0xffffff);
+        XMapWindow(dpy, reader);
+        XSync(dpy, False);
+        ASSERT_TRUE(Focus(dpy, reader));
+        XTestFakeMotionEvent(dpy, DefaultScreen(dpy), 600, 500, CurrentTime);
+        quillo = Start({"--scan"});
+        ASSERT_GE(quillo.pid, 0);
+        window = WaitForWindow(dpy, quillo.pid);
+        ASSERT_NE(window, 0u) << quillo.trace->WaitFor("what it printed", {{"-", "-"}}) << " status "
+                              << WaitForExit(quillo.pid);
+        ASSERT_TRUE(quillo.trace->WaitForEvent("scan", {{"on", "1"}}));
+        ASSERT_TRUE(Focus(dpy, reader));
+    }
+    void TearDown() override
+    {
+        if (window)
+            CloseAndExpectCleanExit(dpy, window, quillo.pid);
+        if (reader)
+            XDestroyWindow(dpy, reader);
+        ReachingQuillo::TearDown();
+    }
+    Window Focused() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(dpy, &focus, &revert);
+        return focus;
+    }
+    // Whether no pop-up came for the selections made meanwhile, waiting out
+    // the pause and more.
+    ::testing::AssertionResult NoPopupAfterThePause()
+    {
+        if (quillo.trace->WaitForEvent("popup", {{"shown", "1"}}, kPauseMs + 700))
+            return ::testing::AssertionFailure() << "a pop-up showed";
+        return ::testing::AssertionSuccess();
+    }
+
+    SelectionOwner other;
+    Window reader = 0;
+    TracedProgram quillo;
+    Window window = 0;
 };
 
 } // namespace
@@ -144,4 +208,60 @@ TEST_F(ReachingQuillo, SelectionOfAnotherClientIsLookedUpOnRequest)
     EXPECT_EQ(Run({"--selection"}), 0);
     EXPECT_TRUE(first.trace->WaitFor("the clipboard", {{"search", "owl"}, {"word", "owl"}}));
     CloseAndExpectCleanExit(dpy, w, first.pid);
+}
+
+TEST_F(ScanningQuillo, ASettledSelectionShowsThePopupWithoutTakingTheFocus)
+{
+    // A selection made in steps, as a dragging mouse makes it: one look-up,
+    // of the last, once it has stayed a pause.
+    for (const char *step : {"b", "bi", "bir", "bird"}) {
+        ASSERT_TRUE(other.Own("PRIMARY", step));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs / 3));
+    }
+    const auto settled = Clock::now() - std::chrono::milliseconds(kPauseMs / 3);
+    ASSERT_TRUE(quillo.trace->WaitForEvent("popup", {{"shown", "1"}, {"word", "bird"}}));
+    EXPECT_GE(Clock::now() - settled, std::chrono::milliseconds(kPauseMs));
+    EXPECT_EQ(quillo.trace->Events("popup").size(), 1u) << "an unsettled selection was looked up";
+    EXPECT_EQ(Focused(), reader) << "the pop-up took the keyboard focus";
+
+    Tap(dpy, XK_Escape);
+    EXPECT_TRUE(quillo.trace->WaitForEvent("popup", {{"shown", "0"}, {"word", "bird"}}));
+    EXPECT_EQ(Focused(), reader);
+
+    // A passage is no word to look up; the next word is.
+    ASSERT_TRUE(other.Own("PRIMARY", "The owl sat in the old tree."));
+    EXPECT_TRUE(NoPopupAfterThePause());
+    ASSERT_TRUE(other.Own("CLIPBOARD", "\u201Cowl,\u201D"));
+    EXPECT_TRUE(quillo.trace->WaitForEvent("popup", {{"shown", "1"}, {"word", "owl"}}));
+    EXPECT_EQ(Focused(), reader);
+
+    // The pointer, just inside the pop-up's corner, moves out: it closes.
+    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), 550, 450, CurrentTime);
+    XFlush(dpy);
+    EXPECT_TRUE(quillo.trace->WaitForEvent("popup", {{"shown", "0"}, {"word", "owl"}}));
+}
+
+TEST_F(ScanningQuillo, TogglesByKeyAndCommandAndSkipsItsOwnSelections)
+{
+    // A copy made in Quillo itself (Ctrl+Shift+C: the top row's headword)
+    // sets both selections; neither is looked up.
+    ASSERT_TRUE(Focus(dpy, window));
+    Type(dpy, "tree");
+    ASSERT_TRUE(quillo.trace->WaitFor("typed", {{"word", "tree"}}));
+    const KeyCode control = XKeysymToKeycode(dpy, XK_Control_L);
+    XTestFakeKeyEvent(dpy, control, True, CurrentTime);
+    Tap(dpy, XK_c, XK_Shift_L);
+    XTestFakeKeyEvent(dpy, control, False, CurrentTime);
+    XFlush(dpy);
+    EXPECT_TRUE(NoPopupAfterThePause());
+
+    Tap(dpy, XK_F3);
+    ASSERT_TRUE(quillo.trace->WaitForEvent("scan", {{"on", "0"}}));
+    ASSERT_TRUE(other.Own("PRIMARY", "cherry"));
+    EXPECT_TRUE(NoPopupAfterThePause());
+
+    EXPECT_EQ(Run({"--scan"}), 0);
+    ASSERT_TRUE(quillo.trace->WaitForEvent("scan", {{"on", "1"}}));
+    ASSERT_TRUE(other.Own("PRIMARY", "dog"));
+    EXPECT_TRUE(quillo.trace->WaitForEvent("popup", {{"shown", "1"}, {"word", "dog"}}));
 }

@@ -66,15 +66,51 @@ bool TraceReader::ReadSome(int ms)
     return true;
 }
 
+::testing::AssertionResult TraceReader::WaitForEvent(const std::string &kind, const Fields &expected, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() +
+                     (ms < 0 ? std::chrono::milliseconds(kProgramTimeout) : std::chrono::milliseconds(ms));
+    for (;;) {
+        const std::vector<Fields> &events = events_[kind];
+        for (size_t &i = seen_[kind]; i < events.size();) {
+            const Fields &e = events[i++];
+            bool holds = true;
+            for (const auto &[key, value] : expected) {
+                auto it = e.find(key);
+                holds = holds && it != e.end() && it->second == value;
+            }
+            if (holds)
+                return ::testing::AssertionSuccess();
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count())))
+            return ::testing::AssertionFailure()
+                   << "no \"quillo " << kind << ":\" line with" << Show(expected) << " came; the last was "
+                   << (events_[kind].empty() ? std::string("none") : Show(events_[kind].back()));
+    }
+}
+
 void TraceReader::TakeLine(const std::string &line)
 {
     const std::string prefix = "quillo: ";
     if (line.compare(0, prefix.size(), prefix) != 0) {
+        const size_t colon = line.find(": ");
+        const size_t space = line.find(' ');
+        if (line.compare(0, 7, "quillo ") == 0 && colon != std::string::npos && space == 6 &&
+            line.find(' ', 7) == colon + 1) {
+            events_[line.substr(7, colon - 7)].push_back(ReadFields(line, colon + 2));
+            return;
+        }
         std::fprintf(stderr, "%s\n", line.c_str());
         return;
     }
-    last_.clear();
-    size_t at = prefix.size();
+    last_ = ReadFields(line, prefix.size());
+}
+
+TraceReader::Fields TraceReader::ReadFields(const std::string &line, size_t at)
+{
+    Fields fields;
     while (at <= line.size()) {
         size_t end = line.find(' ', at);
         if (end == std::string::npos)
@@ -82,9 +118,10 @@ void TraceReader::TakeLine(const std::string &line)
         const std::string field = line.substr(at, end - at);
         const size_t eq = field.find('=');
         if (eq != std::string::npos)
-            last_[field.substr(0, eq)] = field.substr(eq + 1);
+            fields[field.substr(0, eq)] = field.substr(eq + 1);
         at = end + 1;
     }
+    return fields;
 }
 
 std::string TraceReader::Show(const std::map<std::string, std::string> &state)

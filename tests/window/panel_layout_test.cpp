@@ -19,6 +19,20 @@ TEST(PanelLayout, LogoLabelBoxAndGrid)
     EXPECT_EQ(*out.nameLabel, wxRect(5, 278, 40, 13));  // centred in the bottom 30-pixel strip
 }
 
+TEST(PanelLayout, TheScanToggleStandsLeftOfTheFullTextToggle)
+{
+    PanelLayoutInput in;
+    in.client = wxSize(400, 300);
+    in.searchLabel = wxSize(45, 13);
+    in.searchBox = wxSize(80, 21);
+    in.fullTextToggle = wxSize(24, 25);
+    in.scanToggle = wxSize(30, 25);
+    const PanelLayout out = ComputePanelLayout(in);
+    EXPECT_EQ(*out.fullTextToggle, wxRect(371, 2, 24, 25));
+    EXPECT_EQ(*out.scanToggle, wxRect(336, 2, 30, 25));
+    EXPECT_EQ(*out.searchBox, wxRect(55, 4, 276, 21));
+}
+
 TEST(PanelLayout, TheFullTextToggleStandsBetweenTheBoxAndTheLogo)
 {
     PanelLayoutInput in;

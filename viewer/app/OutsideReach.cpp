@@ -1,26 +1,67 @@
 #include "OutsideReach.h"
 
+#include "ConfigParser.h"
 #include "OutsideWord.h"
 #include "QuilloPanel.h"
 #include "QuilloTextCtrl.h"
+#include "ScanPopup.h"
+#include "SelectionWatcher.h"
 #include "SingleInstance.h"
 
 #include <wx/frame.h>
+#include <wx/tglbtn.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+wxString FromUtf8(const std::string &s)
+{
+    return wxString::FromUTF8(s.data(), s.size());
+}
+
+// The pause of Quillo.ini in the working directory (the dictionary folder).
+int ScanPauseMs()
+{
+    std::string text;
+    if (!ReadFileBytes("Quillo.ini", &text))
+        return ConfigFile::kDefaultScanPauseMs;
+    return ParseConfig(text, false).scanPauseMs;
+}
+
+} // namespace
 
 OutsideReach::OutsideReach(wxFrame *theFrame, QuilloPanel *thePanel, std::unique_ptr<SingleInstance> theInstance)
-    : frame(theFrame), panel(thePanel), instance(std::move(theInstance))
+    : frame(theFrame), panel(thePanel), instance(std::move(theInstance)),
+      watcher(std::make_unique<SelectionWatcher>([this](const std::string &text) { LookUpSelection(text); }))
 {
+    const char *trace = std::getenv("QUILLO_TRACE");
+    tracing = trace && *trace && *trace != '0';
     if (instance)
         instance->Listen([this](const StartRequest &request) { Apply(request, true); });
+
+    toggle = new wxToggleButton(panel, wxID_ANY, "Scan", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    toggle->SetToolTip("Look up each word selected in other programs, in a pop-up (F3)");
+    toggle->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent &event) { SetScanning(event.IsChecked()); });
+    panel->scanToggle = toggle;
+    frame->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent &event) {
+        if (event.GetKeyCode() == WXK_F3 && event.GetModifiers() == wxMOD_NONE)
+            SetScanning(!Scanning());
+        else
+            event.Skip();
+    });
 }
 
 OutsideReach::~OutsideReach() = default;
 
 void OutsideReach::Apply(const StartRequest &request, bool raise)
 {
+    if (request.scan)
+        SetScanning(true);
     const std::string word = WordFromOutside(request.word);
     if (!word.empty()) {
-        panel->searchBox->SetValue(wxString::FromUTF8(word.data(), word.size()));
+        panel->searchBox->SetValue(FromUtf8(word));
         panel->searchBox->SetInsertionPointEnd();
     }
     if (raise) {
@@ -28,4 +69,51 @@ void OutsideReach::Apply(const StartRequest &request, bool raise)
         frame->Show();
         frame->Raise();
     }
+}
+
+void OutsideReach::SetScanning(bool on)
+{
+    if (on)
+        watcher->Start(ScanPauseMs());
+    else
+        watcher->Stop();
+    if (!on && popup)
+        popup->Close();
+    toggle->SetValue(watcher->Watching());
+    Trace("scan", wxString::Format("on=%d", watcher->Watching() ? 1 : 0));
+}
+
+bool OutsideReach::Scanning() const
+{
+    return watcher->Watching();
+}
+
+void OutsideReach::LookUpSelection(const std::string &text)
+{
+    const std::string trimmed = WordFromOutside(text);
+    if (!ShortEnoughToScan(trimmed))
+        return;
+    const wxString word = FromUtf8(trimmed);
+    if (popup)
+        popup->Close();
+    auto open = [this, trimmed] {
+        StartRequest request;
+        request.word = trimmed;
+        Apply(request, true);
+    };
+    auto closed = [this, word] { Trace("popup", "shown=0 word=" + word); };
+    popup = new ScanPopup(frame, AnswerFor(panel, word), open, closed);
+    popup->ShowAtPointer();
+    Trace("popup", "shown=1 word=" + word);
+}
+
+// QUILLO_TRACE=1 lines of their own beside the state lines, so that tools
+// outside can follow scanning: "quillo scan: on=1", "quillo popup: shown=1
+// word=WORD".
+void OutsideReach::Trace(const char *kind, const wxString &fields) const
+{
+    if (!tracing)
+        return;
+    std::fprintf(stderr, "quillo %s: %s\n", kind, fields.utf8_string().c_str());
+    std::fflush(stderr);
 }

@@ -34,3 +34,13 @@ std::string WordFromOutside(const std::string &text)
         to--;
     return out.substr(from, to - from).utf8_string();
 }
+
+bool ShortEnoughToScan(const std::string &word)
+{
+    if (word.empty() || word.size() > kScanBytes)
+        return false;
+    int words = 1;
+    for (char c : word)
+        words += c == ' ';
+    return words <= kScanWords;
+}

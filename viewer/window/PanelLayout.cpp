@@ -34,6 +34,11 @@ PanelLayout ComputePanelLayout(const PanelLayoutInput &in)
         out.fullTextToggle = wxRect(right - s.x, (bar - s.y) / 2, s.x, s.y);
         right -= s.x + kMargin;
     }
+    if (in.scanToggle) {
+        const wxSize s = *in.scanToggle;
+        out.scanToggle = wxRect(right - s.x, (bar - s.y) / 2, s.x, s.y);
+        right -= s.x + kMargin;
+    }
     if (in.searchBox)
         out.searchBox = wxRect(left, (bar - in.searchBox->y) / 2, std::max(0, right - left), in.searchBox->y);
     if (in.nameLabel) {

@@ -16,6 +16,7 @@ struct PanelLayoutInput {
     std::optional<wxSize> searchLabel;
     std::optional<wxSize> searchBox;
     std::optional<wxSize> fullTextToggle;  // right of the box, which gives it room
+    std::optional<wxSize> scanToggle;      // right of the box, left of the full-text toggle
     std::optional<wxSize> nameLabel;
     bool hasGrid = true;
     // Sizes of the dictionary buttons that exist, from the first on (the
@@ -30,6 +31,7 @@ struct PanelLayout {
     std::optional<wxRect> searchLabel;
     std::optional<wxRect> searchBox;
     std::optional<wxRect> fullTextToggle;
+    std::optional<wxRect> scanToggle;
     std::optional<wxRect> nameLabel;
     std::optional<wxRect> grid;
     std::vector<wxRect> buttons;

@@ -323,6 +323,7 @@ void QuilloPanel::LayoutChildren()
     in.searchLabel = SizeOf(searchLabel);
     in.searchBox = SizeOf(searchBox);
     in.fullTextToggle = SizeOf(fullText ? fullText->toggle : nullptr);
+    in.scanToggle = SizeOf(scanToggle);
     in.nameLabel = SizeOf(nameLabel);
     in.hasGrid = grid != nullptr;
     in.dictionaryCount = dictionaryCount;
@@ -334,6 +335,7 @@ void QuilloPanel::LayoutChildren()
     Place(searchLabel, out.searchLabel);
     Place(searchBox, out.searchBox);
     Place(fullText ? fullText->toggle : nullptr, out.fullTextToggle);
+    Place(scanToggle, out.scanToggle);
     Place(nameLabel, out.nameLabel);
     for (size_t i = 0; i < out.buttons.size(); ++i)
         Place(dictionaryButtons[i], out.buttons[i]);

@@ -86,6 +86,7 @@ public:
     QuilloBitmap *dictionaryButtons[kMaxDictionaries];  // button i has id 101 + i
     QuilloBitmap *logoButton;                         // id 100; null without a logo picture
     wxStaticText *emptyHint = nullptr;                // in the grid's place; null unless shown
+    wxWindow *scanToggle = nullptr;                   // right of the box, placed by the layout; made by the app
     DictionaryDescriptor dictionaries[kMaxDictionaries];  // in the order of their buttons
     int32_t dictionaryCount;                          // entries in use, 0 to 10
     int32_t currentDictionary;                        // selected dictionary, -1 for none

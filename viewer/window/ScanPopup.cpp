@@ -1,0 +1,168 @@
+#include "ScanPopup.h"
+
+#include "BigGridTable.h"
+#include "DictionaryProbe.h"
+#include "EntryPopup.h"
+#include "QuilloPanel.h"
+
+#include <wx/display.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+const int kPointerInside = 4;  // pixels between the pop-up's corner and the pointer
+
+// Takes the Esc key's presses and releases off the X server's root window,
+// where the passive grab delivers them, and closes the pop-up.
+GdkFilterReturn EscapeFilter(GdkXEvent *xevent, GdkEvent *, gpointer data)
+{
+    auto *popup = static_cast<ScanPopup *>(data);
+    const XEvent *ev = static_cast<XEvent *>(xevent);
+    if ((ev->type != KeyPress && ev->type != KeyRelease) ||
+        ev->xkey.keycode != XKeysymToKeycode(ev->xkey.display, XK_Escape))
+        return GDK_FILTER_CONTINUE;
+    if (ev->type == KeyPress)
+        popup->CallAfter([popup] { popup->Close(); });
+    return GDK_FILTER_REMOVE;
+}
+
+wxStaticText *Label(wxWindow *parent, const wxString &text, const wxColour &colour, int wrap)
+{
+    auto *label = new wxStaticText(parent, wxID_ANY, wxString());
+    label->SetLabelText(text);
+    label->SetForegroundColour(colour);
+    label->Wrap(wrap);
+    return label;
+}
+
+} // namespace
+
+ScanAnswer AnswerFor(QuilloPanel *panel, const wxString &word)
+{
+    ScanAnswer answer;
+    answer.word = word;
+    for (int32_t i = 0; i < panel->dictionaryCount; i++) {
+        bool has = false;
+        if (i == panel->currentDictionary) {
+            const int32_t row = panel->table->FindRow(word);
+            answer.found = panel->table->BeginsWith(row, word);
+            if (answer.found)
+                answer.entry = panel->table->WholeEntry(row);
+            has = answer.found && answer.entry.read;
+        } else {
+            has = panel->probes[i] && panel->probes[i]->HasEntryBeginningWith(word);
+        }
+        if (has)
+            answer.dictionaries.Add(panel->dictionaries[i].name);
+    }
+    answer.found = answer.found && answer.entry.read;
+    return answer;
+}
+
+ScanPopup::ScanPopup(wxWindow *parent, const ScanAnswer &answer, std::function<void()> opened,
+                     std::function<void()> closed)
+    : wxPopupWindow(parent, wxBORDER_SIMPLE), onOpen(std::move(opened)), onClosed(std::move(closed))
+{
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
+    const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT);
+    const wxColour grey = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+    const int wrap = EntryWrapWidth(wxDisplay(parent).GetClientArea()) * 3 / 4;
+
+    auto *sizer = new wxBoxSizer(wxVERTICAL);
+    wxStaticText *headword = Label(this, answer.found ? answer.entry.headword : answer.word, text, wrap);
+    headword->SetFont(headword->GetFont().Bold());
+    sizer->Add(headword, 0, wxLEFT | wxRIGHT | wxTOP, EntryPopup::kMargin);
+    const wxString body = answer.found ? EntryBody(answer.entry) : wxString("No entry begins with it.");
+    if (!body.empty())
+        sizer->Add(Label(this, body, text, wrap), 0, wxLEFT | wxRIGHT | wxTOP, EntryPopup::kMargin);
+    if (!answer.dictionaries.empty()) {
+        wxString names = "In: " + answer.dictionaries[0];
+        for (size_t i = 1; i < answer.dictionaries.size(); i++)
+            names << ", " << answer.dictionaries[i];
+        sizer->Add(Label(this, names, grey, wrap), 0, wxLEFT | wxRIGHT | wxTOP, EntryPopup::kMargin);
+    }
+    sizer->Add(Label(this, "Click to open in Quillo", grey, wrap), 0, wxALL, EntryPopup::kMargin);
+    SetSizerAndFit(sizer);
+
+    Bind(wxEVT_LEAVE_WINDOW, &ScanPopup::OnLeave, this);
+    for (wxWindow *w : GetChildren())
+        w->Bind(wxEVT_LEAVE_WINDOW, &ScanPopup::OnLeave, this);
+    auto open = [this](wxMouseEvent &) {
+        if (onOpen)
+            onOpen();
+        Close();
+    };
+    Bind(wxEVT_LEFT_DOWN, open);
+    for (wxWindow *w : GetChildren())
+        w->Bind(wxEVT_LEFT_DOWN, open);
+}
+
+ScanPopup::~ScanPopup()
+{
+    GrabEscape(false);
+}
+
+void ScanPopup::ShowAtPointer()
+{
+    const wxPoint pointer = wxGetMousePosition();
+    const wxRect area = wxDisplay(GetParent()).GetClientArea();
+    SetSize(PlaceInside(GetSize(), pointer - wxPoint(kPointerInside, kPointerInside), area));
+    Show();
+    GrabEscape(true);
+}
+
+void ScanPopup::Close()
+{
+    if (closing)
+        return;
+    closing = true;
+    GrabEscape(false);
+    Hide();
+    if (onClosed)
+        onClosed();
+    // Not at once: this may run inside one of the pop-up's own handlers.
+    wxWeakRef<ScanPopup> doomed(this);
+    CallAfter([doomed] {
+        if (doomed)
+            doomed->Destroy();
+    });
+}
+
+void ScanPopup::GrabEscape(bool grab)
+{
+    GdkDisplay *display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display) || grab == (escapeCode != 0))
+        return;
+    Display *x = GDK_DISPLAY_XDISPLAY(display);
+    const Window root = DefaultRootWindow(x);
+    gdk_x11_display_error_trap_push(display);
+    if (grab) {
+        escapeCode = XKeysymToKeycode(x, XK_Escape);
+        // Whatever locks are on (Num Lock, Caps Lock), Esc is Esc.
+        XGrabKey(x, escapeCode, AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
+        gdk_window_add_filter(nullptr, EscapeFilter, this);
+    } else {
+        XUngrabKey(x, escapeCode, AnyModifier, root);
+        gdk_window_remove_filter(nullptr, EscapeFilter, this);
+        escapeCode = 0;
+    }
+    // Another program's grab of Esc leaves the pop-up to the pointer.
+    gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+void ScanPopup::OnLeave(wxMouseEvent &event)
+{
+    event.Skip();
+    if (!GetScreenRect().Contains(wxGetMousePosition()))
+        Close();
+}

@@ -1,0 +1,56 @@
+// The answer to a word selected in another program, in a small window beside
+// the pointer: the entry, the dictionaries that have the word, and a click
+// to open it in the main window. It never takes the keyboard focus from the
+// program the word was selected in: it is a pop-up window, which the window
+// manager does not focus, and it takes Esc by a passive grab on the X
+// server's root window while it is shown. It closes on Esc, when the
+// pointer leaves it, and when it is clicked (which opens the word).
+#ifndef QUILLO_SCAN_POPUP_H
+#define QUILLO_SCAN_POPUP_H
+
+#include "DictionaryModel.h"
+
+#include <wx/arrstr.h>
+#include <wx/popupwin.h>
+
+#include <functional>
+
+class QuilloPanel;
+
+// What the pop-up shows for a word.
+struct ScanAnswer {
+    wxString word;
+    bool found = false;            // the current dictionary has an entry beginning with word
+    DictionaryModel::Entry entry;  // that entry, the first at or after word
+    wxArrayString dictionaries;    // names of the dictionaries with an entry beginning with word
+};
+
+// The panel's answer for word: its current dictionary's entry at or after
+// it, and which of its dictionaries have an entry beginning with it.
+ScanAnswer AnswerFor(QuilloPanel *panel, const wxString &word);
+
+class ScanPopup : public wxPopupWindow {
+public:
+    // onOpen runs when the pop-up is clicked, onClosed when Close hides it
+    // (not when it goes with its parent).
+    ScanPopup(wxWindow *parent, const ScanAnswer &answer, std::function<void()> onOpen,
+              std::function<void()> onClosed);
+    ~ScanPopup() override;
+
+    // Shows it with the pointer just inside its top left corner (moved to
+    // stay on the display), so that moving the pointer out closes it.
+    void ShowAtPointer();
+    // Hides it and has it destroyed; onClosed runs once.
+    void Close();
+
+private:
+    void GrabEscape(bool grab);
+    void OnLeave(wxMouseEvent &event);
+
+    std::function<void()> onOpen;
+    std::function<void()> onClosed;
+    int escapeCode = 0;  // the key code grabbed, 0 while none is
+    bool closing = false;
+};
+
+#endif
