@@ -1,6 +1,7 @@
 #include "OutsideReach.h"
 
 #include "ConfigParser.h"
+#include "OutsideText.h"
 #include "OutsideWord.h"
 #include "QuilloPanel.h"
 #include "QuilloTextCtrl.h"
@@ -59,7 +60,7 @@ void OutsideReach::Apply(const StartRequest &request, bool raise)
 {
     if (request.scan)
         SetScanning(true);
-    const std::string word = WordFromOutside(request.word);
+    const std::string word = TrimOutsideText(request.word);
     if (!word.empty()) {
         panel->searchBox->SetValue(FromUtf8(word));
         panel->searchBox->SetInsertionPointEnd();
@@ -90,7 +91,7 @@ bool OutsideReach::Scanning() const
 
 void OutsideReach::LookUpSelection(const std::string &text)
 {
-    const std::string trimmed = WordFromOutside(text);
+    const std::string trimmed = TrimOutsideText(text);
     if (!ShortEnoughToScan(trimmed))
         return;
     const wxString word = FromUtf8(trimmed);

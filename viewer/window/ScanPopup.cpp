@@ -16,18 +16,36 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
 namespace {
 
 const int kPointerInside = 4;  // pixels between the pop-up's corner and the pointer
 
-// Takes the Esc key's presses and releases off the X server's root window,
-// where the passive grab delivers them, and closes the pop-up.
-GdkFilterReturn EscapeFilter(GdkXEvent *xevent, GdkEvent *, gpointer data)
+// What the pop-up learns from the X server directly while it is shown: the
+// Esc key's presses and releases off the root window, where the passive grab
+// delivers them, and the pointer leaving the pop-up's own window. The toolkit
+// tells of neither: the key goes to no window of its own, and a pop-up shown
+// under the pointer gets no crossing of its inner window when the pointer
+// leaves without having moved inside first.
+GdkFilterReturn PopupFilter(GdkXEvent *xevent, GdkEvent *, gpointer data)
 {
     auto *popup = static_cast<ScanPopup *>(data);
     const XEvent *ev = static_cast<XEvent *>(xevent);
+    bool left = false;
+    if (ev->type == GenericEvent && ev->xcookie.extension == popup->InputOpcode() && ev->xcookie.data &&
+        ev->xcookie.evtype == XI_Leave) {
+        const auto *leave = static_cast<const XILeaveEvent *>(ev->xcookie.data);
+        left = leave->event == popup->XWindow() && leave->mode == NotifyNormal && leave->detail != NotifyInferior;
+    } else if (ev->type == LeaveNotify) {
+        left = ev->xcrossing.window == popup->XWindow() && ev->xcrossing.mode == NotifyNormal &&
+               ev->xcrossing.detail != NotifyInferior;
+    }
+    if (left) {
+        popup->CallAfter([popup] { popup->Close(); });
+        return GDK_FILTER_CONTINUE;
+    }
     if ((ev->type != KeyPress && ev->type != KeyRelease) ||
         ev->xkey.keycode != XKeysymToKeycode(ev->xkey.display, XK_Escape))
         return GDK_FILTER_CONTINUE;
@@ -150,13 +168,19 @@ void ScanPopup::GrabEscape(bool grab)
         escapeCode = XKeysymToKeycode(x, XK_Escape);
         // Whatever locks are on (Num Lock, Caps Lock), Esc is Esc.
         XGrabKey(x, escapeCode, AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
-        gdk_window_add_filter(nullptr, EscapeFilter, this);
+        int event = 0, error = 0;
+        if (!XQueryExtension(x, "XInputExtension", &inputOpcode, &event, &error))
+            inputOpcode = -1;
+        xWindow = GDK_WINDOW_XID(gtk_widget_get_window(GetHandle()));
+        gdk_window_add_filter(nullptr, PopupFilter, this);
     } else {
         XUngrabKey(x, escapeCode, AnyModifier, root);
-        gdk_window_remove_filter(nullptr, EscapeFilter, this);
+        gdk_window_remove_filter(nullptr, PopupFilter, this);
         escapeCode = 0;
     }
-    // Another program's grab of Esc leaves the pop-up to the pointer.
+    // In force before the pop-up is said to show. Another program's grab of
+    // Esc leaves the pop-up to the pointer.
+    XSync(x, False);
     gdk_x11_display_error_trap_pop_ignored(display);
 }
 

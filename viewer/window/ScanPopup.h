@@ -5,6 +5,7 @@
 // manager does not focus, and it takes Esc by a passive grab on the X
 // server's root window while it is shown. It closes on Esc, when the
 // pointer leaves it, and when it is clicked (which opens the word).
+// The X parts apply on X11 only; elsewhere the toolkit's leave events close it.
 #ifndef QUILLO_SCAN_POPUP_H
 #define QUILLO_SCAN_POPUP_H
 
@@ -43,6 +44,11 @@ public:
     // Hides it and has it destroyed; onClosed runs once.
     void Close();
 
+    // For the filter of X events while it is shown: the X input extension's
+    // opcode and the pop-up's own X window.
+    int InputOpcode() const { return inputOpcode; }
+    unsigned long XWindow() const { return xWindow; }
+
 private:
     void GrabEscape(bool grab);
     void OnLeave(wxMouseEvent &event);
@@ -50,6 +56,8 @@ private:
     std::function<void()> onOpen;
     std::function<void()> onClosed;
     int escapeCode = 0;  // the key code grabbed, 0 while none is
+    int inputOpcode = -1;
+    unsigned long xWindow = 0;
     bool closing = false;
 };
 
