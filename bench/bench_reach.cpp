@@ -268,6 +268,9 @@ int main(int argc, char **argv)
     Clock::time_point last;
     screen.DamageUntil(grid, 200, 200, &last);
     for (const std::string &word : words) {
+        // The last word's repaints over (the rest of its band is sized at
+        // idle time), so that only this word's count.
+        screen.DamageUntil(grid, 300, 3000, &last);
         const Clock::time_point t0 = Clock::now();
         const pid_t later = Spawn(scanning, {word});
         if (screen.DamageUntil(grid, 60, kWaitMs, &last))
@@ -281,7 +284,7 @@ int main(int argc, char **argv)
                 " a repaint); cold start to the first window: median %.1f ms of %zu\n",
                 Quantile(handed, 0.5), Quantile(handed, 1), handed.size(), lost, Quantile(cold, 0.5), cold.size());
     if (!handed.empty() && lost == 0)
-        Result("R1 quillo WORD to repaint / cold start to window", Quantile(handed, 0.5) / Quantile(cold, 0.5), "x",
+        Result("11a quillo WORD to repaint / cold start to window", Quantile(handed, 0.5) / Quantile(cold, 0.5), "x",
                0.3);
 
     // A new selection to the pop-up drawn.
@@ -318,7 +321,7 @@ int main(int argc, char **argv)
                 " (%zu without a pop-up)\n",
                 pauseMs, Quantile(shown, 0.5), Quantile(shown, 0.99), shown.size(), lost);
     if (!shown.empty() && lost == 0)
-        Result("R2 selection to pop-up drawn p99", Quantile(shown, 0.99), "ms", pauseMs + 50);
+        Result("11b selection to pop-up drawn p99", Quantile(shown, 0.99), "ms", pauseMs + 50);
 
     // Idle: the pop-up closed, the pointer away, the two viewers side by side.
     XTestFakeMotionEvent(display, -1, 1270, 1010, CurrentTime);
@@ -331,7 +334,7 @@ int main(int argc, char **argv)
     const double on = CpuMs(running) - on0, off = CpuMs(plain) - off0;
     std::printf("INFO idle over %d s: scanning %.0f ms of processor time, not scanning %.0f ms\n", idleSeconds, on,
                 off);
-    Result("R3 idle processor time, scanning - not", on - off, "ms", 20);
+    Result("11c idle processor time, scanning - not", on - off, "ms", 20);
     End(plain);
     End(running);
     XCloseDisplay(display);
