@@ -239,6 +239,15 @@ TEST_F(ScanningQuillo, ASettledSelectionShowsThePopupWithoutTakingTheFocus)
     XTestFakeMotionEvent(dpy, DefaultScreen(dpy), 550, 450, CurrentTime);
     XFlush(dpy);
     EXPECT_TRUE(quillo.trace->WaitForEvent("popup", {{"shown", "0"}, {"word", "owl"}}));
+
+    // A selection still being dragged out is looked up once the button is up.
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    XFlush(dpy);
+    ASSERT_TRUE(other.Own("PRIMARY", "apple"));
+    EXPECT_TRUE(NoPopupAfterThePause());
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XFlush(dpy);
+    EXPECT_TRUE(quillo.trace->WaitForEvent("popup", {{"shown", "1"}, {"word", "apple"}}));
 }
 
 TEST_F(ScanningQuillo, TogglesByKeyAndCommandAndSkipsItsOwnSelections)

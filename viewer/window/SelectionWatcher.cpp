@@ -1,5 +1,7 @@
 #include "SelectionWatcher.h"
 
+#include <wx/utils.h>
+
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -83,6 +85,12 @@ void SelectionWatcher::OnPause(wxTimerEvent &)
 {
     if (!shared->changed)
         return;
+    // A selection still being dragged out: a text field claims the
+    // selection once, when it begins, and then only extends it.
+    if (wxGetMouseState().LeftIsDown()) {
+        pause.StartOnce(std::max(1, pauseMs));
+        return;
+    }
     auto *read = new Read{shared, shared->generation};
     gtk_clipboard_request_text(
         shared->changed,

@@ -2,8 +2,8 @@
 // selected or copied in other programs. GTK tells of each new owner (the X
 // server's XFixes notifications), so nothing runs while neither changes.
 // After a change the watcher waits for the selection to stay unchanged for
-// a pause (a browser extends it in steps as the mouse moves), then reads
-// the changed one's text and hands it on. A selection or copy made in this
+// a pause (a browser extends it in steps as the mouse moves), and for the
+// mouse button to be up, then reads the changed one's text and hands it on. A selection or copy made in this
 // program itself is not handed on.
 #ifndef QUILLO_SELECTION_WATCHER_H
 #define QUILLO_SELECTION_WATCHER_H
