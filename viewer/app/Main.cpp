@@ -50,13 +50,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "quillo: %s\n%s", request.error.c_str(), kUsage);
         return 2;
     }
-    if (request.selection)
-        request.word = ReadSelectionOnce(&argc, &argv);
-
     const InstanceAddress address = AddressFor(DictionaryFolder(argv[0]));
     auto instance = std::make_unique<SingleInstance>(address);
-    if (instance->AnotherRuns())
+    if (instance->AnotherRuns()) {
+        if (request.selection)
+            request.word = ReadSelectionOnce(&argc, &argv);
         return HandOver(argc, argv, address, request);
+    }
     SetStartRequest(request, std::move(instance));
     return wxEntry(argc, argv);
 }

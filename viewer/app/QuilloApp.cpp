@@ -5,6 +5,7 @@
 #include "QuilloFolders.h"
 #include "QuilloIcon.h"
 #include "QuilloPanel.h"
+#include "SelectionOnce.h"
 #include "SingleInstance.h"
 
 #include <wx/filefn.h>
@@ -50,6 +51,8 @@ bool QuilloApp::OnInit()
     if (panel) {
         auto *reach = new OutsideReach(frame, panel, std::move(startInstance));
         frame->SetClientObject(reach);
+        if (startRequest.selection)
+            startRequest.word = ReadSelectionOnce(nullptr, nullptr);
         reach->Apply(startRequest, false);
     }
     frame->Show(true);

@@ -19,8 +19,13 @@ std::string TextOf(GdkAtom which)
 
 std::string ReadSelectionOnce(int *argc, char ***argv)
 {
-    if (!gtk_init_check(argc, argv))
-        return "";
+    // Started here only to read: the locale stays as it is, as the window
+    // (wxWidgets) keeps it.
+    if (!gdk_display_get_default()) {
+        gtk_disable_setlocale();
+        if (!gtk_init_check(argc, argv))
+            return "";
+    }
     std::string text = TextOf(GDK_SELECTION_PRIMARY);
     if (text.empty())
         text = TextOf(GDK_SELECTION_CLIPBOARD);
