@@ -245,6 +245,7 @@ TEST(FullTextScanTest, AgreesWithAPlainSearchAcrossBlocks)
         req.path = dir / "big.txt";
         req.charset = "ISO-8859-1";
         req.query.term = term;
+        req.threads = 4;  // whatever the machine's load
         std::vector<uint32_t> rows = Rows(req);
         EXPECT_EQ(rows, ReferenceRows(text, "ISO-8859-1", term)) << term;
         EXPECT_FALSE(rows.empty()) << term;
@@ -266,12 +267,15 @@ TEST(FullTextScanTest, AgreesWithAPlainSearchWherePiecesMeetLines)
             text += std::string(i % 3 ? "lo\t" : "ka\t") + std::string(length - 6, 'y') + (i % 5 ? "mi\n" : "ne\n");
         WriteFile(dir / "lines.txt", text);
         for (const char *term : {"ka", "ne", "yymi"}) {
-            ScanRequest req;
-            req.path = dir / "lines.txt";
-            req.query.term = term;
-            ScanState state;
-            EXPECT_EQ(Rows(req, &state), ReferenceRows(text, "", term)) << length << " " << term;
-            EXPECT_EQ(state, ScanState::Done);
+            for (unsigned threads : {1u, 4u}) {
+                ScanRequest req;
+                req.path = dir / "lines.txt";
+                req.query.term = term;
+                req.threads = threads;
+                ScanState state;
+                EXPECT_EQ(Rows(req, &state), ReferenceRows(text, "", term)) << length << " " << term << " " << threads;
+                EXPECT_EQ(state, ScanState::Done);
+            }
         }
     }
 }

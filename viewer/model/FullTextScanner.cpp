@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -324,10 +325,91 @@ void PieceSearch::Hit(const char *p, size_t n, uint32_t line, bool whole, PieceH
     out.headwords.emplace_back(rawAt, len);
 }
 
+// The cores the last minute's load leaves idle, from 1 to kMaxThreads. On
+// a machine already busy, more threads only queue up behind the others, and
+// the next key's cancel then waits for them to get a core; one thread is
+// seen to stop within its piece.
+uint64_t IdleCores()
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    double load = 0;
+    const double idle = getloadavg(&load, 1) == 1 ? double(cores) - load : double(cores);
+    return std::clamp<uint64_t>(idle < 1 ? 1 : uint64_t(idle + 0.5), 1, kMaxThreads);
+}
+
+// What the threads of one search share. The threads that search pieces
+// hold it too, so that a cancelled or finished search returns without
+// waiting for them: each ends by itself after the piece it is in, and the
+// last one to leave frees this and closes the file.
+struct Pieces {
+    Pieces(const ScanRequest &r, const TextFold &f, bool headwords, int descriptor, uint64_t bytes)
+        : req(r), fold(f), wantHeadwords(headwords), fd(descriptor), size(bytes)
+    {
+    }
+    ~Pieces() { close(fd); }
+
+    const ScanRequest req;
+    const TextFold &fold;  // kept for the run
+    std::string needle;
+    std::string pattern;   // the folded term when it has wildcards
+    const bool wantHeadwords;
+    const int fd;
+    const uint64_t size;
+
+    std::mutex lock;                     // guards what follows, down to slots' ready flags
+    std::condition_variable pieceReady;  // piece `handed` was searched
+    std::condition_variable roomFree;    // a piece was handed on, or the search stops
+    std::vector<PieceHits> slots;        // piece k waits in slot k % slots.size()
+    uint64_t pieces = 0;
+    uint64_t taken = 0;                  // pieces a thread has taken
+    uint64_t handed = 0;                 // pieces handed on
+    std::atomic<bool> stop{false};       // no more pieces are wanted
+};
+
+// Takes the next piece, when there is room for it to wait in, and searches
+// it; false when none is left or the search stops. With wait, waits for
+// room first.
+bool SearchNextPiece(Pieces &p, PieceSearch &search, bool wait)
+{
+    uint64_t k;
+    {
+        std::unique_lock<std::mutex> hold(p.lock);
+        auto room = [&] { return p.stop || p.taken >= p.pieces || p.taken < p.handed + p.slots.size(); };
+        if (wait)
+            p.roomFree.wait(hold, room);
+        if (p.stop || p.taken >= p.pieces || !room())
+            return false;
+        k = p.taken++;
+    }
+    PieceHits &found = p.slots[k % p.slots.size()];
+    if (!p.stop.load(std::memory_order_relaxed))
+        search.Search(k, found);
+    bool awaited;
+    {
+        std::lock_guard<std::mutex> hold(p.lock);
+        found.ready = true;
+        awaited = k == p.handed;
+    }
+    // Only the piece to hand on next wakes the search's caller.
+    if (awaited)
+        p.pieceReady.notify_one();
+    return true;
+}
+
+// A thread of a search: searches pieces until none is left or the search
+// stops.
+void SearchPieces(std::shared_ptr<Pieces> shared)
+{
+    Pieces &p = *shared;
+    PieceSearch search(p.req, p.fold, p.needle, p.pattern, p.wantHeadwords, p.fd, p.size);
+    while (SearchNextPiece(p, search, true)) {
+    }
+}
+
 // One search of one file: threads of its own search the pieces, taking the
 // next one each, and this thread hands their hits on in file order. At most
-// kAhead pieces wait to be handed on, so a search that is cancelled or has
-// its hits stops within a piece on each thread.
+// kAhead pieces a thread wait to be handed on, so a search that is
+// cancelled or has its hits stops within a piece on each thread.
 class Scan {
 public:
     Scan(const ScanRequest &r, const std::atomic<bool> &c, bool headwords,
@@ -341,8 +423,7 @@ public:
 private:
     static constexpr size_t kAhead = 4;  // pieces searched ahead of the one handed on, a thread
 
-    ScanState SearchAll(int fd, uint64_t size);
-    void Work(PieceSearch &search);
+    ScanState SearchAll();
     PieceHits *Next(uint64_t piece);
     bool HandOn(PieceHits &found);
     bool Full() const { return hits >= req.maxHits || line >= req.rowLimit; }
@@ -352,17 +433,8 @@ private:
     const bool wantHeadwords;
     const std::function<void(std::vector<ScanHit> &)> &onHits;
     const TextFold &fold;
-    std::string needle;
-    std::string pattern;  // the folded term when it has wildcards
-
-    std::mutex lock;                // guards what follows, down to slots' ready flags
-    std::condition_variable pieceReady;  // piece `handed` was searched
-    std::condition_variable roomFree;    // a piece was handed on, or the search stops
-    std::vector<PieceHits> slots;   // piece k waits in slot k % slots.size()
-    uint64_t pieces = 0;
-    uint64_t taken = 0;             // pieces a thread has taken
-    uint64_t handed = 0;            // pieces handed on
-    bool stop = false;
+    std::shared_ptr<Pieces> shared;
+    std::unique_ptr<PieceSearch> ownSearch;  // this thread's, for pieces it searches while it waits
 
     uint32_t line = 0;  // the line number of the next piece's first line
     uint32_t hits = 0;
@@ -376,7 +448,7 @@ ScanState Scan::Run()
     const std::string &term = req.query.term;
     if (term.empty() || term.find_first_of("\n\t") != std::string::npos)
         return ScanState::Done;
-    needle = req.query.exact ? term : fold.Fold(term);
+    std::string needle = req.query.exact ? term : fold.Fold(term), pattern;
     if (!req.query.exact && HasWildcards(needle)) {
         pattern = needle;
         needle = LongestLiteral(pattern);
@@ -396,31 +468,33 @@ ScanState Scan::Run()
         close(fd);
         return ScanState::Failed;
     }
+    shared = std::make_shared<Pieces>(req, fold, wantHeadwords, fd, uint64_t(st.st_size));
+    shared->needle = needle;
+    shared->pattern = pattern;
     FileId id{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-    ScanState state = SearchAll(fd, uint64_t(st.st_size));
+    ScanState state = SearchAll();
     if (state == ScanState::Done) {
         struct stat now, named;
         if (fstat(fd, &now) != 0 || !id.Same(now) || stat(req.path.c_str(), &named) != 0 || !id.Same(named))
             state = ScanState::Changed;
     }
-    close(fd);
     return state;
 }
 
-ScanState Scan::SearchAll(int fd, uint64_t size)
+ScanState Scan::SearchAll()
 {
-    pieces = (size + kRead - 1) / kRead;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = size_t(std::min<uint64_t>({cores, kMaxThreads, std::max<uint64_t>(pieces, 1)}));
-    slots.resize(threads * kAhead);
-    std::vector<std::unique_ptr<PieceSearch>> searches;
-    std::vector<std::thread> workers;
-    for (size_t t = 0; t < threads; t++) {
-        searches.push_back(std::make_unique<PieceSearch>(req, fold, needle, pattern, wantHeadwords, fd, size));
-        workers.emplace_back(&Scan::Work, this, std::ref(*searches.back()));
-    }
+    Pieces &p = *shared;
+    p.pieces = (p.size + kRead - 1) / kRead;
+    const uint64_t wanted = p.req.threads ? std::min<uint64_t>(p.req.threads, kMaxThreads) : IdleCores();
+    const size_t threads = size_t(std::min<uint64_t>(wanted, std::max<uint64_t>(p.pieces, 1)));
+    p.slots.resize(threads * kAhead);
+    // This thread searches too, so that it is running, not asleep, when a
+    // cancel comes and sees it after the piece it is in.
+    ownSearch = std::make_unique<PieceSearch>(p.req, p.fold, p.needle, p.pattern, p.wantHeadwords, p.fd, p.size);
+    for (size_t t = 1; t < threads; t++)
+        std::thread(SearchPieces, shared).detach();
     ScanState state = ScanState::Done;
-    for (uint64_t k = 0; k < pieces && !Full(); k++) {
+    for (uint64_t k = 0; k < p.pieces && !Full(); k++) {
         PieceHits *found = Next(k);
         if (!found) {
             state = ScanState::Cancelled;
@@ -432,63 +506,43 @@ ScanState Scan::SearchAll(int fd, uint64_t size)
         }
         const bool more = HandOn(*found);
         {
-            std::lock_guard<std::mutex> hold(lock);
+            std::lock_guard<std::mutex> hold(p.lock);
             found->Clear();
-            handed++;
+            p.handed++;
         }
-        roomFree.notify_one();
+        p.roomFree.notify_one();
         if (!more)
             break;
     }
     {
-        std::lock_guard<std::mutex> hold(lock);
-        stop = true;
+        std::lock_guard<std::mutex> hold(p.lock);
+        p.stop = true;
     }
-    roomFree.notify_all();
-    for (std::thread &w : workers)
-        w.join();
+    p.roomFree.notify_all();
     return state;
 }
 
-// A thread of the search: takes the next piece while it has room to wait
-// in, until the search stops or is cancelled.
-void Scan::Work(PieceSearch &search)
-{
-    for (;;) {
-        uint64_t k;
-        {
-            std::unique_lock<std::mutex> hold(lock);
-            roomFree.wait(hold, [&] { return stop || taken >= pieces || taken < handed + slots.size(); });
-            if (stop || taken >= pieces)
-                return;
-            k = taken++;
-        }
-        PieceHits &found = slots[k % slots.size()];
-        if (!cancel.load(std::memory_order_relaxed))
-            search.Search(k, found);
-        bool awaited;
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            found.ready = true;
-            awaited = k == handed;
-        }
-        // Only the piece to hand on next wakes this thread's caller.
-        if (awaited)
-            pieceReady.notify_one();
-    }
-}
-
-// Piece k once searched; null when the search was cancelled first.
+// Piece k once searched; null when the search was cancelled first. Until
+// it is, this thread searches the next pieces itself, or waits, looking at
+// the cancel every quarter of a millisecond.
 PieceHits *Scan::Next(uint64_t piece)
 {
-    PieceHits &found = slots[piece % slots.size()];
-    std::unique_lock<std::mutex> hold(lock);
-    while (!found.ready) {
+    Pieces &p = *shared;
+    PieceHits &found = p.slots[piece % p.slots.size()];
+    for (;;) {
         if (cancel.load(std::memory_order_relaxed))
             return nullptr;
-        pieceReady.wait_for(hold, std::chrono::milliseconds(1));
+        {
+            std::unique_lock<std::mutex> hold(p.lock);
+            if (found.ready)
+                return &found;
+        }
+        if (SearchNextPiece(p, *ownSearch, false))
+            continue;
+        std::unique_lock<std::mutex> hold(p.lock);
+        if (!found.ready)
+            p.pieceReady.wait_for(hold, std::chrono::microseconds(250));
     }
-    return cancel.load(std::memory_order_relaxed) ? nullptr : &found;
 }
 
 // Hands on the hits of the next piece; false when no more are wanted.

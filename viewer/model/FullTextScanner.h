@@ -52,6 +52,7 @@ struct ScanRequest {
     uint32_t maxHits = UINT32_MAX;  // stop after this many
     uint32_t rowLimit = UINT32_MAX; // lines from here on are no rows (the model's row count)
     bool distinctHeadwords = false; // skip a hit whose headword equals the hit's before
+    unsigned threads = 0;           // threads that search pieces; 0: the cores the load leaves idle
 };
 
 enum class ScanState {

@@ -203,10 +203,12 @@ const TextFold &TextFold::ForCharset(const std::string &charset)
 const TextFold &TextFold::ForCharset(const std::string &charset, const std::string &recode)
 {
     static std::mutex lock;
-    static std::map<std::pair<std::string, std::string>, std::unique_ptr<TextFold>> folds;
+    // Never destroyed: a search's threads may still fold a piece while the
+    // program ends.
+    static auto *folds = new std::map<std::pair<std::string, std::string>, std::unique_ptr<TextFold>>;
     const std::string map = recode.size() == 256 ? recode : std::string();
     std::lock_guard<std::mutex> hold(lock);
-    std::unique_ptr<TextFold> &f = folds[{charset, map}];
+    std::unique_ptr<TextFold> &f = (*folds)[{charset, map}];
     if (!f) {
         f.reset(new TextFold(charset));
         f->ComposeRecode(map);
