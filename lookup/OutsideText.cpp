@@ -1,36 +1,11 @@
 #include "OutsideText.h"
 
+#include "Utf8.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace {
-
-constexpr uint32_t kNoCharacter = 0xFFFFFFFFu;
-
-// The code point that starts at text[i] and its length in bytes; a byte that
-// starts no well-formed sequence is kNoCharacter of one byte.
-uint32_t DecodeAt(const std::string &text, size_t i, size_t *len)
-{
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char b = byte(i);
-    *len = 1;
-    if (b < 0x80)
-        return b;
-    size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-    if (n == 0 || i + n > text.size())
-        return kNoCharacter;
-    uint32_t cp = b & (0xFF >> (n + 1));
-    for (size_t k = 1; k < n; k++) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return kNoCharacter;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return kNoCharacter;
-    *len = n;
-    return cp;
-}
 
 bool IsSpace(uint32_t c)
 {
@@ -81,7 +56,7 @@ std::string TrimOutsideText(const std::string &text)
     // space, a control character nor punctuation.
     size_t first = text.size(), last = 0;
     for (size_t i = 0, len; i < text.size(); i += len) {
-        const uint32_t c = DecodeAt(text, i, &len);
+        const uint32_t c = DecodeUtf8At(text, i, &len);
         const bool trimmed = c != kNoCharacter && (IsSpace(c) || IsControl(c) || IsPunctuation(c));
         if (!trimmed) {
             first = first == text.size() ? i : first;
@@ -94,7 +69,7 @@ std::string TrimOutsideText(const std::string &text)
     out.reserve(last - first);
     bool inSpace = false;
     for (size_t i = first, len; i < last; i += len) {
-        const uint32_t c = DecodeAt(text, i, &len);
+        const uint32_t c = DecodeUtf8At(text, i, &len);
         const bool space = c != kNoCharacter && (IsSpace(c) || IsControl(c));
         if (space && !inSpace)
             out += ' ';
