@@ -249,8 +249,37 @@ std::vector<std::string> Stemmer::Stems(const std::string &form) const
     return stems;
 }
 
+void Morphology::ReadLater(std::string dictionaryFormsPath, std::string languageFormsPath, std::string hunspellBase)
+{
+    formsPath = std::move(dictionaryFormsPath);
+    tablePath = std::move(languageFormsPath);
+    hunspellPath = std::move(hunspellBase);
+}
+
+void Morphology::Prepare() const
+{
+    std::call_once(prepared, [this] {
+        // The tables and the stemmer are filled once, here, before any
+        // question reads them.
+        auto *self = const_cast<Morphology *>(this);
+        if (!formsPath.empty())
+            self->dictionaryForms.Load(formsPath);
+        if (!tablePath.empty())
+            self->languageForms.Load(tablePath);
+        if (!hunspellPath.empty() && !self->stemmer.Load(hunspellPath, &hunspellProblem))
+            hunspellProblem += " (Hunspell's stems not used)";
+    });
+}
+
+std::string Morphology::HunspellProblem() const
+{
+    Prepare();
+    return hunspellProblem;
+}
+
 std::vector<Lemma> Morphology::LemmasOf(const std::string &form) const
 {
+    Prepare();
     std::vector<Lemma> out;
     const std::string lower = LowerUtf8(form);
     const auto add = [&](const std::string &word, const char *source) {

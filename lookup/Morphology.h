@@ -82,14 +82,33 @@ struct Lemma {
 };
 
 // The sources of one dictionary's lemmas, best first: its own forms, the
-// language's table, Hunspell. Any may be missing.
-struct Morphology {
+// language's table, Hunspell. Any may be missing. The files named are read
+// at the first question, not before: a word that is a headword never waits
+// for a Hunspell dictionary to load.
+class Morphology {
+public:
     FormTable dictionaryForms;
     FormTable languageForms;
-    Stemmer stemmer;
+
+    // Files read at the first LemmasOf; an empty path is no file.
+    void ReadLater(std::string dictionaryFormsPath, std::string languageFormsPath, std::string hunspellBase);
 
     // The lemmas of form, each once, best first; form itself is no lemma.
+    // Safe from any thread.
     std::vector<Lemma> LemmasOf(const std::string &form) const;
+
+    // What went wrong reading the Hunspell dictionary ("" when nothing did
+    // or it was not read yet): the lemmas then come from the tables alone.
+    std::string HunspellProblem() const;
+    // Loads what ReadLater named now.
+    void Prepare() const;
+
+    Stemmer stemmer;
+
+private:
+    std::string formsPath, tablePath, hunspellPath;
+    mutable std::once_flag prepared;
+    mutable std::string hunspellProblem;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -21,6 +22,20 @@ constexpr uint8_t kFar = 100;
 // too many others.
 int WholeEdits(size_t n) { return n >= 5 ? 2 : n >= 3 ? 1 : 0; }
 int PrefixEdits(size_t n) { return n >= 7 ? 2 : n >= 4 ? 1 : 0; }
+
+// The bytes of a headword before the notes that follow the word itself
+// (" {f}", " [ugs.]", " (of a dice)", " <n>") and before its alternatives
+// ("; Zuhause"): "Straße {f}" is as near to "Strase" as "Straße".
+size_t WordLength(const char *line, size_t n)
+{
+    size_t end = 0;
+    while (end < n && line[end] != '\t' && line[end] != ';' &&
+           !(line[end] == ' ' && end + 1 < n && std::strchr("{[(<", line[end + 1]) && line[end + 1] != '\0'))
+        end++;
+    while (end > 0 && line[end - 1] == ' ')
+        end--;
+    return end;
+}
 
 // Ranks a near miss: whole-word matches before beginnings, fewer edits first.
 int Rank(const NearMiss &m) { return m.folded ? 0 : 2 * m.edits + (m.prefixOnly ? 1 : 0); }
@@ -154,7 +169,7 @@ void Walker::ScanGroup(uint32_t e, size_t depth)
         const size_t lineLen = nl - pos;
         const uint64_t offset = begin + pos;
         pos = nl + 1;
-        codes = UnitCodes(text.Collation(), line, lineLen, cap);
+        codes = UnitCodes(text.Collation(), line, WordLength(line, lineLen), cap);
         size_t shared = 0;
         while (shared < codes.size() && shared < previous.size() && codes[shared] == previous[shared])
             shared++;
@@ -304,7 +319,8 @@ std::vector<NearMiss> FindNearMisses(const DictionaryText &text, const CodeClass
     };
     std::vector<Ranked> order;
     for (size_t i = 0; i < found.size(); i++) {
-        const std::vector<uint32_t> head = FoldedChars(found[i].headword);
+        const std::string &h = found[i].headword;
+        const std::vector<uint32_t> head = FoldedChars(h.substr(0, WordLength(h.data(), h.size())));
         const size_t compared = found[i].prefixOnly ? std::min(head.size(), typed.size() + 1) : head.size();
         const std::vector<uint32_t> start(head.begin(), head.begin() + long(compared));
         order.push_back({Rank(found[i]), WeightedEdits(typed, start),

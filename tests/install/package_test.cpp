@@ -182,13 +182,14 @@ TEST_F(InstalledPackage, DependsOnTheToolkitAndPutsValidFilesWhereTheyAreLookedF
     EXPECT_TRUE(Runs(OnPath("appstreamcli"), {"validate", "--no-net", metainfo}));
 
     std::vector<std::string> expected = {"bin/Quillo",   "bin/quillo", "bin/dictbuild",
-                                         "bin/stripper", std::string("share/quillo/") + kLanguage,
+                                         "bin/stripper", "bin/quillo-lookup", "share/quillo/forms/en.tsv",
+                                         std::string("share/quillo/") + kLanguage,
                                          "share/icons/hicolor/scalable/apps/" + app + ".svg"};
     for (int n : {16, 24, 32, 48, 64, 128, 256}) {
         const std::string size = std::to_string(n) + "x" + std::to_string(n);
         expected.push_back("share/icons/hicolor/" + size + "/apps/" + app + ".png");
     }
-    for (const char *page : {"quillo", "Quillo", "dictbuild", "stripper"})
+    for (const char *page : {"quillo", "Quillo", "dictbuild", "stripper", "quillo-lookup"})
         expected.push_back(std::string("share/man/man1/") + page + ".1.gz");
     for (const std::string &file : expected)
         EXPECT_TRUE(fs::is_regular_file(usr_ + "/" + file)) << file << " is not installed (or a dangling link)";
@@ -214,6 +215,10 @@ TEST_F(InstalledPackage, ItsToolAddsADictionaryAndItsViewerFindsTypedWords)
     EXPECT_NE(listing.find("English-Czech\n"), std::string::npos) << listing;
     EXPECT_NE(listing.find(kLanguage), std::string::npos) << listing;
     EXPECT_EQ(listing.find("(missing)"), std::string::npos) << listing;
+    // The terminal's lookup reads the same folder.
+    std::string found;
+    EXPECT_TRUE(Runs(usr_ + "/bin/quillo-lookup", {"Café,", "zebar"}, &found, user));
+    EXPECT_EQ(found, "café\tKavárna\texact\nzebra\tZebra\tfuzzy (zebar)\n");
 
     // The user's own picture for the dictionary's button.
     const fs::path demo = fs::path(QUILLO_SOURCE_DIR) / "data/demo";

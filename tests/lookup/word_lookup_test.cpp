@@ -33,8 +33,7 @@ struct Fixture {
                          "Straße {f}\tstreet", "Strass {m}\tpaste", "Auge {n}\teye"});
         WriteFile(dir / "en.aff", kAffix);
         WriteFile(dir / "en.dic", kWords);
-        std::string why;
-        EXPECT_TRUE(morphology["en"]->stemmer.Load(dir / "en", &why)) << why;
+        morphology["en"]->ReadLater("", "", dir / "en");
         morphology["en"]->languageForms.AddLines("# irregular\nwent\tgo\nmice\tmouse\nchildren\tchild\n"
                                                  "saw\tsee\tsaw\ngeese\tgoose\n");
         morphology["de"]->languageForms.AddLines("ging\tgehen\nMänner\tMann\n");

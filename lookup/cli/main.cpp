@@ -1,0 +1,9 @@
+#include "LookupCommand.h"
+
+#include <iostream>
+
+int main(int argc, char **argv)
+{
+    std::ios::sync_with_stdio(false);
+    return LookupMain(argc > 0 ? argv[0] : "", std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+}
