@@ -58,7 +58,8 @@ struct Dictionary {
     DictionaryText text;
     Morphology morphology;   // tables and Hunspell
     Morphology stemsAlone;   // Hunspell only
-    std::unique_ptr<WordLookup> lookup;
+    Morphology noTable;      // all but the language's table of forms
+    std::unique_ptr<WordLookup> lookup, lookupNoTable;
 };
 
 // Whether one of the first three candidates is the meant headword.
@@ -86,7 +87,7 @@ bool StemsFind(const Dictionary &d, const std::string &form, const std::string &
 }
 
 struct Tally {
-    int listed = 0, headwords = 0, found = 0, stems = 0;
+    int listed = 0, headwords = 0, found = 0, stems = 0, noTable = 0;
 };
 
 int Lists(const std::string &folder, const std::string &inflected, const std::string &misspelt,
@@ -113,7 +114,9 @@ int Lists(const std::string &folder, const std::string &inflected, const std::st
             dict->morphology.ReadLater(d.basePath + ".forms",
                                        std::string(QUILLO_FORMS_DIR) + "/" + language + ".tsv", hunspell);
             dict->stemsAlone.ReadLater("", "", hunspell);
+            dict->noTable.ReadLater(d.basePath + ".forms", "", hunspell);
             dict->lookup = std::make_unique<WordLookup>(dict->text, &dict->morphology);
+            dict->lookupNoTable = std::make_unique<WordLookup>(dict->text, &dict->noTable);
             byLanguage[language] = std::move(dict);
         }
     }
@@ -139,6 +142,7 @@ int Lists(const std::string &folder, const std::string &inflected, const std::st
             const bool ok = AmongFirstThree(found, item.meant);
             t.found += ok;
             t.stems += StemsFind(*d, item.typed, item.meant);
+            t.noTable += AmongFirstThree(d->lookupNoTable->Find(item.typed, options), item.meant);
             if (!ok) {
                 std::string got;
                 for (size_t i = 0; i < found.size() && i < 3; i++)
@@ -150,15 +154,18 @@ int Lists(const std::string &folder, const std::string &inflected, const std::st
         for (const auto &[language, t] : tallies) {
             const int used = t.listed - t.headwords;
             std::printf("INFO %s %s: %d listed, %d left out (a headword, or no entry for the meant word), %d used: lookup %d (%.1f %%), "
-                        "Hunspell's stems alone %d (%.1f %%)\n",
+                        "Hunspell's stems alone %d (%.1f %%), the lookup without the tables of forms %d (%.1f %%)\n",
                         listName.c_str(), language.c_str(), t.listed, t.headwords, used, t.found,
-                        used ? 100.0 * t.found / used : 0.0, t.stems, used ? 100.0 * t.stems / used : 0.0);
+                        used ? 100.0 * t.found / used : 0.0, t.stems, used ? 100.0 * t.stems / used : 0.0, t.noTable,
+                        used ? 100.0 * t.noTable / used : 0.0);
             all.listed += t.listed, all.headwords += t.headwords, all.found += t.found, all.stems += t.stems;
+            all.noTable += t.noTable;
         }
         const int used = all.listed - all.headwords;
         const double share = used ? double(all.found) / used : 0, stems = used ? double(all.stems) / used : 0;
-        std::printf("INFO %s: %d words used of %d listed; lookup %.1f %%, Hunspell's stems alone %.1f %%\n",
-                    listName.c_str(), used, all.listed, 100 * share, 100 * stems);
+        std::printf("INFO %s: %d words used of %d listed; lookup %.1f %%, Hunspell's stems alone %.1f %%, "
+                    "the lookup without the tables of forms %.1f %%\n",
+                    listName.c_str(), used, all.listed, 100 * share, 100 * stems, used ? 100.0 * all.noTable / used : 0.0);
         if (listName == "inflected") {
             Result("10a inflected forms: words of the list used", -used, "-words", -150);
             Result("10b inflected forms: right entry not in the first three", 1 - share, "share", 0.10);

@@ -319,7 +319,7 @@ bool BuildAndMove(BuildOptions opt, const AddPlan &plan, AddedFiles *added, Buil
     TempFolder temp;
     if (!temp.Make(plan.folder + "/data/.dictbuild-", err))
         return false;
-    for (const std::string &name : {plan.base + ".txt", plan.base + ".ind", std::string("table")})
+    for (const std::string &name : {plan.base + ".txt", plan.base + ".ind", plan.base + ".forms", std::string("table")})
         temp.Holds(name);
     opt.base = temp.path() + "/" + plan.base;
     opt.writeSind = false;
@@ -331,6 +331,7 @@ bool BuildAndMove(BuildOptions opt, const AddPlan &plan, AddedFiles *added, Buil
     const std::string stem = plan.folder + "/data/" + plan.base;
     return MoveInto(opt.base + ".txt", stem + ".txt", added, err) &&
            MoveInto(opt.base + ".ind", stem + ".ind", added, err) &&
+           (!Exists(opt.base + ".forms") || MoveInto(opt.base + ".forms", stem + ".forms", added, err)) &&
            (plan.reuseTable || MoveInto(temp.path() + "/table", plan.folder + table, added, err));
 }
 
@@ -449,7 +450,7 @@ void RemoveUnusedFiles(const std::string &folder, const std::vector<RegistryEntr
         }
         std::vector<std::string> paths;
         if (!fileUsed)
-            for (const char *ext : {".txt", ".ind", ".png"})
+            for (const char *ext : {".txt", ".ind", ".png", ".forms"})
                 paths.push_back(folder + "/data/" + r.file + ext);
         if (!tableUsed)
             paths.push_back(folder + "/lang/lang." + r.language);

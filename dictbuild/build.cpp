@@ -1,4 +1,5 @@
 #include "dictbuild.h"
+#include "ding_forms.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -573,6 +574,11 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
     }
     try {
         if (!SortEntries(b, entries, count, err) || !WriteOutputs(b, entries, count, err))
+            return false;
+        /* A Ding list names the forms of its words: kept for the lookup. */
+        size_t forms = 0;
+        if (b.format == InputFormat::Ding && !opt.reverse && IsUtf8Name(opt.inputCharset) &&
+            !WriteDingForms(opt.input, opt.base + ".forms", &forms, err))
             return false;
     } catch (const std::bad_alloc &) {
         return Fail(err, "out of memory writing " + opt.base + ".txt");

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "big_buffer.h"
+#include "ding_forms.h"
 
 using namespace dictbuild_test;
 
@@ -61,6 +62,31 @@ TEST(DingFormat, EachRelatedEntryBecomesALine)
     EXPECT_EQ(Build(dir, dir / "de-en", InputFormat::Ding, true),
               "eel\tAal {m}\neels\tAale {pl}\nhouse; home\tHaus {n} [arch.]\ntrain\tZug {m}; Bahn {f}\n"
               "train\tZug {m}\n");
+}
+
+TEST(DingFormat, KeepsTheFormsALineNamesForItsHeadword)
+{
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    const std::vector<std::pair<std::string, Pairs>> cases = {
+        {"Maus {f} | Mäuse {pl}", {{"Mäuse", "Maus"}}},
+        {"Mann {m} | Männer {pl} | der rechte Mann am rechten Platz | an den Mann bringen", {{"Männer", "Mann"}}},
+        {"Haus {n} | Häuser {pl} | Reihenhaus {n} | Reihenhäuser {pl}", {{"Häuser", "Haus"}}},
+        {"gehen {vi} | gehend | gegangen | er/sie geht | ich/er/sie ging | er/sie ist/war gegangen | "
+         "Gehen wir!; Lass uns gehen!",
+         {{"gehend", "gehen"}, {"gegangen", "gehen"}, {"geht", "gehen"}, {"ging", "gehen"}, {"gegangen", "gehen"}}},
+        {"groß {adj} | größer | am größten", {{"größer", "groß"}, {"größten", "groß"}}},
+        {"Auge {n}; Öse {f} | Augen {pl}; Ösen {pl}", {{"Augen", "Auge"}, {"Ösen", "Öse"}}},
+        {"Haus {n} [arch.]", {}},
+        {"in Anspruch nehmen {vt} | in Anspruch nehmend", {}},
+    };
+    for (const auto &[side, want] : cases)
+        EXPECT_EQ(DingLineForms(side), want) << side;
+
+    TempDir dir;
+    WriteFile(dir / "de-en", "Maus {f} | Mäuse {pl} :: mouse | mice\ngehen {vi} | ging :: to go | went\n"
+                             "Laus {f} | Läuse {pl} :: louse | lice\n");
+    Build(dir, dir / "de-en", InputFormat::Ding);
+    EXPECT_EQ(ReadFile(dir / "out.forms"), "Läuse\tLaus\nMäuse\tMaus\nging\tgehen\n");
 }
 
 TEST(DictdFormat, NumbersUseTheDictdAlphabet)
