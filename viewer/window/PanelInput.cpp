@@ -101,7 +101,7 @@ void PanelInput::AfterSearch()
         copyCutShown = false;
         panel->fullText->ShowName();
     }
-    const wxString word = panel->searchBox->GetValue();
+    const wxString word = panel->searchBox->LookupWord();
     const bool none = !word.empty() && !panel->table->BeginsWith(panel->topRow, word);
     ShowNoMatch(none, wxString::Format("No headword begins with \"%s\"", word));
 }

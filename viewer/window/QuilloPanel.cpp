@@ -121,7 +121,7 @@ void QuilloPanel::SearchWord(bool)
         UpdateButtonMarks();
         return;
     }
-    const int32_t row = table->FindRow(searchBox->GetValue());
+    const int32_t row = table->FindRow(searchBox->LookupWord());
     grid->MoveWindowTo(row);
     SizeShownRows(row);
     topRow = row;
