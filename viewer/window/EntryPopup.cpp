@@ -1,6 +1,6 @@
 #include "EntryPopup.h"
 
-#include "WrappingRenderer.h"
+#include "TextWrap.h"
 
 #include <wx/dcclient.h>
 #include <wx/display.h>
@@ -22,11 +22,11 @@ const wxUniChar::value_type kFirstFallbackCode = 0x0250;
 
 // The widths of the short texts a wrap measures (its words, which repeat)
 // and the advances of the characters it sums, in the font dc holds.
-class WrapMeasures {
+class WrapMeasures : public WrapMeasure {
 public:
     explicit WrapMeasures(wxDC &dc) : dc(dc) {}
 
-    wxCoord Width(const wxString &text)
+    int Width(const wxString &text) override
     {
         if (text.length() > kLongestKept)
             return dc.GetTextExtent(text).x;
@@ -36,7 +36,9 @@ public:
         return at->second;
     }
 
-    void Advances(const wxString &word, std::vector<int32_t> &out)
+    void Reach(const wxString &text, wxArrayInt &reach) override { dc.GetPartialTextExtents(text, reach); }
+
+    void Advances(const wxString &word, std::vector<int32_t> &out) override
     {
         out.clear();
         for (const wxUniChar c : word) {
@@ -56,7 +58,7 @@ private:
     int32_t Advance(wxUniChar c)
     {
         const wxCoord run = dc.GetTextExtent(wxString(kRun, c)).x;
-        return int32_t(int64_t{run} * WrappingRenderer::kAdvanceUnits / kRun);
+        return int32_t(int64_t{run} * kAdvanceUnits / kRun);
     }
 
     wxDC &dc;
@@ -131,9 +133,7 @@ void EntryText::AddLines(const wxString &text, bool bold, int width, wxSize &who
     wxClientDC dc(this);
     dc.SetFont(bold ? boldFont : normalFont);
     WrapMeasures measures(dc);
-    const wxArrayString wrapped = WrappingRenderer::WrapLines(
-        dc, text, width, [&](const wxString &s) { return measures.Width(s); },
-        [&](const wxString &word, std::vector<int32_t> &out) { measures.Advances(word, out); });
+    const wxArrayString wrapped = WrapText(text, width, measures);
     const int charHeight = dc.GetCharHeight();
     for (const wxString &line : wrapped) {
         Line l;
