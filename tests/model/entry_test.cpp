@@ -42,6 +42,10 @@ TEST(WholeEntry, KeepsWhatTheCellsCut)
     e = table.WholeEntry(3);
     EXPECT_TRUE(e.cut);
     EXPECT_EQ(e.translation.length(), DictionaryModel::kEntryMax - 2);
+    // Read whole when as many bytes are kept.
+    e = table.WholeEntry(3, huge.size() + 2);
+    EXPECT_FALSE(e.cut);
+    EXPECT_EQ(e.translation.length(), huge.size());
 
     // Rows are read through the same cache-free path in any order.
     EXPECT_EQ(table.WholeEntry(4).translation, "*ay");

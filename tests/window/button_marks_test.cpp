@@ -103,9 +103,13 @@ TEST_F(ButtonMarksTest, EachSearchMarksTheDictionariesThatHaveTheWord)
         sim.Char(WXK_BACK);
     ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue().empty(); }));
     EXPECT_EQ(Marks(), "0000");
+    // A space at the end is trimmed, as for the grid's lookup; the word
+    // after it counts.
     Type("cherry ", "cherry ");
+    EXPECT_EQ(Marks(), "1100");
+    Type("p", "cherry p");
     EXPECT_EQ(Marks(), "0100");  // "cherry pie" only
-    for (int i = 0; i < 7; i++)
+    for (int i = 0; i < 8; i++)
         sim.Char(WXK_BACK);
     Type("c", "c");
     EXPECT_EQ(Marks(), "1110");

@@ -167,7 +167,7 @@ TEST_F(FullTextTest, EntriesAndTheNoMatchTintFollowTheHits)
     // F2 shows the top hit's entry; Escape closes it first, then leaves.
     sim.Char(WXK_F2);
     ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() != nullptr; }));
-    EXPECT_EQ(panel->input->OpenEntry()->headword->GetLabelText(), "bd");
+    EXPECT_EQ(panel->input->OpenEntry()->Headword(), "bd");
     sim.Char(WXK_ESCAPE);
     ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() == nullptr; }));
     PumpEvents(100);
@@ -257,7 +257,7 @@ TEST_F(FullTextTest, PagingFarIntoManyHitsKeepsEachRowWithItsHit)
 
     sim.Char(WXK_F2);
     ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() != nullptr; }));
-    EXPECT_EQ(panel->input->OpenEntry()->headword->GetLabelText(), headword(300));
+    EXPECT_EQ(panel->input->OpenEntry()->Headword(), headword(300));
     sim.Char(WXK_ESCAPE);
     ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() == nullptr; }));
 
@@ -269,7 +269,7 @@ TEST_F(FullTextTest, PagingFarIntoManyHitsKeepsEachRowWithItsHit)
     PumpEvents(50);
     sim.MouseMove(at + wxPoint(3, 0));
     ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() != nullptr; }));
-    EXPECT_EQ(panel->input->OpenEntry()->headword->GetLabelText(), headword(302));
+    EXPECT_EQ(panel->input->OpenEntry()->Headword(), headword(302));
     sim.MouseMove(panel->ClientToScreen(wxPoint(200, 290)));  // off the grid
     ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() == nullptr; }));
 

@@ -8,6 +8,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
@@ -62,14 +63,6 @@ protected:
         return nullptr;
     }
 
-    // The pop-up's text as shown, its wrapping undone.
-    static wxString Unwrapped(const wxStaticText *label)
-    {
-        wxString s = label->GetLabelText();
-        s.Replace("\n", " ");
-        return s;
-    }
-
     static wxString ReadClipboard(bool primary)
     {
         wxString text;
@@ -102,12 +95,12 @@ TEST_F(InputTest, F2AndCtrlEnterShowTheWholeEntryWrappedOnTheScreen)
     ASSERT_TRUE(PumpUntil([&] { return ShownPopup() != nullptr; }));
     EntryPopup *popup = ShownPopup();
     EXPECT_EQ(popup, panel->input->OpenEntry());
-    EXPECT_EQ(popup->headword->GetLabelText(), "car");
-    EXPECT_EQ(Unwrapped(popup->body), kLongTranslation);
-    EXPECT_NE(popup->body->GetLabelText().Find('\n'), wxNOT_FOUND) << "not wrapped";
+    EXPECT_EQ(popup->Headword(), "car");
+    EXPECT_EQ(popup->Body(), kLongTranslation);
+    EXPECT_GT(popup->text->Lines().size(), 2u) << "not wrapped";
     const wxRect area = wxDisplay(panel).GetClientArea();
     EXPECT_TRUE(area.Contains(popup->GetScreenRect())) << popup->GetScreenRect().GetWidth();
-    EXPECT_LE(popup->body->GetSize().x, EntryWrapWidth(area));
+    EXPECT_LE(popup->text->GetClientSize().x, EntryWrapWidth(area));
 
     // Esc closes it and leaves the word alone.
     sim.Char(WXK_ESCAPE);
@@ -121,8 +114,8 @@ TEST_F(InputTest, F2AndCtrlEnterShowTheWholeEntryWrappedOnTheScreen)
     ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 0; }));
     sim.Char(WXK_RETURN, wxMOD_CONTROL);
     ASSERT_TRUE(PumpUntil([&] { return ShownPopup() != nullptr; }));
-    EXPECT_EQ(ShownPopup()->headword->GetLabelText(), "apple");
-    EXPECT_EQ(ShownPopup()->body->GetLabelText(), wxString(L"jablko & hru\u0161ka\nnoun\nfruit"));
+    EXPECT_EQ(ShownPopup()->Headword(), "apple");
+    EXPECT_EQ(ShownPopup()->Body(), wxString(L"jablko & hru\u0161ka\nnoun\nfruit"));
 
     // Typing closes it, and the character still reaches the box.
     sim.Char('s');
@@ -136,14 +129,14 @@ TEST_F(InputTest, AStillMouseOverARowShowsThatRowsEntry)
     PumpEvents(50);
     sim.MouseMove(CellOnScreen(1, 1) + wxPoint(3, 0));
     ASSERT_TRUE(PumpUntil([&] { return ShownPopup() != nullptr; }));
-    EXPECT_EQ(ShownPopup()->headword->GetLabelText(), "bank");
-    EXPECT_EQ(ShownPopup()->body->GetLabelText(), "banka");
+    EXPECT_EQ(ShownPopup()->Headword(), "bank");
+    EXPECT_EQ(ShownPopup()->Body(), "banka");
     // Beside the pointer, not under it.
     EXPECT_FALSE(ShownPopup()->GetScreenRect().Contains(wxGetMousePosition()));
 
     // Another row shows its own entry.
     sim.MouseMove(CellOnScreen(4, 0));
-    ASSERT_TRUE(PumpUntil([&] { return ShownPopup() && ShownPopup()->headword->GetLabelText() == "dog"; }));
+    ASSERT_TRUE(PumpUntil([&] { return ShownPopup() && ShownPopup()->Headword() == "dog"; }));
 
     // Leaving the grid closes it.
     sim.MouseMove(panel->ClientToScreen(wxPoint(200, 290)));
@@ -240,6 +233,80 @@ TEST_F(InputTest, TheBoxIsTintedWhileNoHeadwordBeginsWithTheWord)
         else
             EXPECT_EQ(said, "") << s.text;
     }
+}
+
+// Rows far longer than a screen: a translation of 200,000 bytes of words, a
+// line of 100,000 letters without a space or a tab, and a translation of
+// 321 Japanese characters without a space.
+class LongEntryTest : public InputTest {
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        const char *vocabulary[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
+        for (size_t i = 0; words.size() < 200000; i++)
+            words += std::string(i ? " " : "") + vocabulary[i * 7 % 8];
+        std::string japanese;
+        for (int i = 0; i < 107; i++)
+            japanese += "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // three characters
+        ASSERT_TRUE(panel->table->OpenDictionary(MakeDictionary(
+            dir, "long", LetterTable(1, 40), {"japan\t" + japanese, "many\t" + words, std::string(100000, 'x')},
+            "UTF-8")));
+        PumpEvents(20);
+    }
+
+    std::string words;
+};
+
+TEST_F(LongEntryTest, ThePopUpOfAnyEntryFitsTheScreenWrappedInsideWordsAndScrolls)
+{
+    const wxRect area = wxDisplay(panel).GetClientArea();
+    const struct {
+        int32_t row;
+        bool scrolls;
+    } cases[] = {{0, false}, {1, true}, {2, true}};
+    for (const auto &c : cases) {
+        panel->ShowRowAtTop(c.row);
+        ASSERT_TRUE(panel->input->ShowTopEntry());
+        EntryPopup *popup = panel->input->OpenEntry();
+        ASSERT_TRUE(PumpUntil([&] { return popup->IsShownOnScreen(); }));
+        EXPECT_TRUE(area.Contains(popup->GetScreenRect())) << "row " << c.row << ": " << popup->GetScreenRect().GetWidth()
+                                                          << "x" << popup->GetScreenRect().GetHeight();
+        // Only a screenful or so is laid out, and the cut shows.
+        EXPECT_LE(popup->Headword().length() + popup->Body().length(), EntryPopup::kMostShown + 2);
+        EntryText *text = popup->text;
+        const int width = EntryWrapWidth(area);
+        EXPECT_EQ(text->GetVirtualSize().y > text->GetClientSize().y, c.scrolls) << "row " << c.row;
+        wxClientDC dc(text);
+        for (const EntryText::Line &line : text->Lines()) {
+            dc.SetFont(line.bold ? text->GetFont().Bold() : text->GetFont());
+            if (line.text.length() > 1) {
+                ASSERT_LE(dc.GetTextExtent(line.text).x, width + 2) << "row " << c.row << ": " << line.text;
+            }
+        }
+        panel->input->CloseEntry();
+        PumpEvents(20);
+    }
+    ASSERT_TRUE(panel->input->ShowTopEntry());
+    EXPECT_TRUE(panel->input->OpenEntry()->Headword().EndsWith(wxString::FromUTF8("x \xE2\x80\xA6")));
+}
+
+TEST_F(LongEntryTest, CtrlCCopiesALongRowWholeOrTellsWhereItStopped)
+{
+    panel->ShowRowAtTop(1);
+    ASSERT_TRUE(panel->input->CopyTopRow(false));
+    const wxString whole = ReadClipboard(false);
+    EXPECT_EQ(whole.utf8_string(), "many\t" + words);
+
+    panel->input->copiedMost = 1000;
+    ASSERT_TRUE(panel->input->CopyTopRow(false));
+    std::string start = ("many\t" + words).substr(0, 1000);
+    start.erase(start.find_last_not_of(' ') + 1);
+    EXPECT_EQ(ReadClipboard(false).utf8_string(), start);
+    EXPECT_EQ(panel->nameLabel->GetLabel(), "Copied only the beginning of a long entry");
+    // The next search shows the name again.
+    panel->SearchWord(true);
+    EXPECT_EQ(panel->nameLabel->GetLabel(), "Quillo");
 }
 
 }  // namespace

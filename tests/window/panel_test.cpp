@@ -754,12 +754,16 @@ TEST(WrappingRendererTest, LongWordsAreCutAsThePlainCutCutsThem)
                 for (size_t i = 0; i < want.size(); i++)
                     ASSERT_EQ(got[i], want[i]) << "line " << i;
                 if (text.length() < 2000) {
+                    // The lines are drawn inside the grid line and a border
+                    // of a pixel: the height is the toolkit's for that width.
+                    const wxCoord drawn = std::max(1, width - 3);
                     grid->SetCellValue(0, 0, text);
                     grid->SetCellFont(0, 0, font);
                     wxGridCellAttr *attr = grid->GetOrCreateCellAttr(0, 0);
                     wxClientDC ourDC(grid->GetGridWindow()), toolkitsDC(grid->GetGridWindow());
-                    const int toolkitsHeight = summed ? int(want.size()) * toolkitsDC.GetCharHeight() + 4
-                                                      : toolkits.GetBestHeight(*grid, *attr, toolkitsDC, 0, 0, width);
+                    const int toolkitsHeight =
+                        summed ? int(ReferenceWrap(dc, text, drawn).size()) * toolkitsDC.GetCharHeight() + 4
+                               : toolkits.GetBestHeight(*grid, *attr, toolkitsDC, 0, 0, drawn);
                     EXPECT_EQ(ours.GetBestHeight(*grid, *attr, ourDC, 0, 0, width), toolkitsHeight);
                     attr->DecRef();
                 }

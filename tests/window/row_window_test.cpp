@@ -3,6 +3,7 @@
 // and every row shown is the dictionary's line, however the top row moved.
 #include "WindowFixture.h"
 
+#include <wx/dcclient.h>
 #include <wx/scrolbar.h>
 #include <wx/uiaction.h>
 
@@ -39,9 +40,11 @@ std::vector<std::string> Lines(int n)
 
 class RowWindowTest : public PanelWindowTest {
 protected:
-    void Open(int rows, bool autoSizeRows)
+    void Open(int rows, bool autoSizeRows) { Open(Lines(rows), autoSizeRows); }
+
+    void Open(const std::vector<std::string> &text, bool autoSizeRows)
     {
-        lines = Lines(rows);
+        lines = text;
         DictionaryDescriptor d = MakeDictionary(dir, "long", LetterTable(1), lines);
         d.rowHeight = 20;
         d.autoSizeRows = autoSizeRows;
@@ -125,6 +128,28 @@ std::vector<wxColour> TopPixels(wxGrid *grid, int height)
         XDestroyImage(image);
     XCloseDisplay(display);
     return out;
+}
+
+// The lowest pixel row of ink (text much darker than the background) in
+// rect of the screen, from its top; -1 for none.
+int LowestInk(const wxRect &rect)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return -2;
+    XImage *image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, unsigned(rect.width),
+                              unsigned(rect.height), AllPlanes, ZPixmap);
+    int lowest = -1;
+    for (int y = 0; image != nullptr && y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 3 * 100)
+                lowest = y;
+        }
+    if (image != nullptr)
+        XDestroyImage(image);
+    XCloseDisplay(display);
+    return lowest;
 }
 
 }  // namespace
@@ -272,4 +297,78 @@ TEST_F(RowWindowTest, ColoursAndSizedHeightsGoWithTheDictionaryRow)
     ASSERT_TRUE(Search(Headword(500), 500));
     EXPECT_EQ(panel->grid->GetRowSize(panel->grid->GridRow(507)), sized);
     ASSERT_TRUE(ShowsTheLines());
+}
+
+// Auto-sized rows show the whole of their text and no blank line below it,
+// read from the screen: at the first width, after the window is made
+// narrower and wider, and after the column border is dragged.
+TEST_F(RowWindowTest, AutoSizedRowsShowAllTheirTextAtEveryWidth)
+{
+    const char *words[] = {"Zusammenarbeit", "Kooperation", "Bombardement", "astronomisch", "Hund", "Welpe",
+                           "Stellung",       "Ordnung",     "Wissenschaft", "Gesellschaft", "in", "der"};
+    const int kinds = int(sizeof words / sizeof *words);
+    // Translations of 1 to 20 words, each ending as a Ding line does.
+    std::vector<std::string> text;
+    for (int i = 0; i < 60; ++i) {
+        std::string translation;
+        for (int j = 0; j <= i % 20; ++j)
+            translation += std::string(words[(i * 5 + j) % kinds]) + " ";
+        text.push_back(Headword(i) + "\t" + translation + "{f} [adm.]");
+    }
+    Open(text, true);
+    ASSERT_TRUE(Search(Headword(0), 0));
+    int lineHeight = 0;
+    {
+        wxClientDC dc(panel->grid->GetGridWindow());
+        dc.SetFont(panel->grid->GetDefaultCellFont());
+        lineHeight = dc.GetCharHeight();
+    }
+    QuilloGrid *grid = panel->grid;
+    // Every row wholly in view: its text cell's last line of ink stands
+    // clear of the cell's bottom edge, by less than a blank line.
+    auto check = [&](const std::string &what) {
+        grid->Refresh();
+        grid->Update();
+        PumpEvents(30);
+        wxWindow *cells = grid->GetGridWindow();
+        const int visibleH = cells->GetClientSize().y;
+        int checked = 0;
+        for (int r = 0; r < grid->GetNumberRows(); ++r) {
+            const wxRect cell = grid->CellToRect(r, 1);
+            const wxPoint top = grid->CalcScrolledPosition(cell.GetPosition());
+            if (top.y < 0 || top.y + cell.height > visibleH)
+                continue;
+            // Inside the grid lines at the right and bottom.
+            const wxRect inside(cells->ClientToScreen(top), wxSize(cell.width - 1, cell.height - 1));
+            const int ink = LowestInk(inside);
+            const int32_t row = grid->FirstRow() + r;
+            ASSERT_GE(ink, 0) << what << ": row " << row;
+            EXPECT_LT(ink, inside.height - 3) << what << ": row " << row << " cut (" << ink << " of " << inside.height << "), " << lines[size_t(row)];
+            EXPECT_LT(inside.height - ink, lineHeight + 8)
+                << what << ": row " << row << " has a blank line (" << ink << " of " << inside.height << "), "
+                << lines[size_t(row)];
+            checked++;
+        }
+        EXPECT_GE(checked, 1) << what;
+    };
+    const struct {
+        int width;
+        const char *what;
+    } widths[] = {{400, "first width"}, {330, "narrower"}, {560, "wider"}};
+    for (const auto &w : widths) {
+        frame->SetClientSize(w.width, 300);
+        ASSERT_TRUE(PumpUntil([&] { return panel->GetClientSize().x == w.width; }));
+        PumpEvents(50);
+        check(std::string(w.what) + " at the top row " + std::to_string(panel->topRow));
+        for (int32_t top = 0; top < 20; ++top) {
+            panel->ShowRowAtTop(top);
+            RunIdleTime();
+            check(std::string(w.what) + " at the top row " + std::to_string(top));
+        }
+    }
+    // A drag of the column border is a narrower text column.
+    wxGridSizeEvent drag(grid->GetId(), wxEVT_GRID_COL_SIZE, grid, 0, 160, 5);
+    grid->GetEventHandler()->ProcessEvent(drag);
+    ASSERT_EQ(grid->GetColSize(0), 160);
+    check("dragged");
 }

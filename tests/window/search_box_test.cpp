@@ -1,6 +1,8 @@
 // The search box driven by real key events through the display.
 #include "WindowFixture.h"
 
+#include "PanelInput.h"
+
 #include <wx/uiaction.h>
 
 namespace {
@@ -184,4 +186,22 @@ TEST_F(SearchBoxTest, AltArrowsSwitchToTheNeighbouringDictionaryAndLeaveTheCaret
     sim.Char('c');
     ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 13; }));  // "bcb" comes before "bd"
     EXPECT_EQ(panel->searchBox->GetValue(), "bcb");
+}
+
+TEST_F(SearchBoxTest, APastedWordIsLookedUpWithoutTheSpacesPunctuationAndLineBreaksAroundIt)
+{
+    // "cd" is row 23.
+    const char *pasted[] = {" cd", "cd,", "cd\n", "\t\"cd.\"\r\n"};
+    for (const char *text : pasted) {
+        panel->searchBox->ChangeValue(wxString());
+        panel->SearchWord(true);
+        ASSERT_TRUE(CopyToClipboards(text));
+        sim.Char('v', wxMOD_CONTROL);
+        ASSERT_TRUE(PumpUntil([&] { return !panel->searchBox->IsEmpty() && panel->topRow == 23; }))
+            << text << ": top row " << panel->topRow;
+        EXPECT_FALSE(panel->input->NoMatch()) << text;
+        // The box keeps one line: a line break shows as a space.
+        EXPECT_EQ(panel->searchBox->GetValue().find_first_of("\r\n"), wxString::npos) << text;
+    }
+    EXPECT_EQ(panel->searchBox->GetValue(), "\t\"cd.\" ");
 }

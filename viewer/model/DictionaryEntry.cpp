@@ -44,15 +44,15 @@ constexpr size_t kJoinedBytesMax = size_t(16) << 20;
 } // namespace
 
 // The first line of the entry that row belongs to, split; row becomes its row.
-bool DictionaryModel::FirstLineOfEntry(TextReader &f, int32_t &row, std::string &line)
+bool DictionaryModel::FirstLineOfEntry(TextReader &f, int32_t &row, std::string &line, size_t most)
 {
-    if (!ReadRow(f, uint32_t(row), line, kEntryMax + 1))
+    if (!ReadRow(f, uint32_t(row), line, most + 1))
         return false;
     const int32_t shown = row;
     while (row > 0 && shown - row < kJoinedLinesMax) {
         const LinePieces here = SplitLine(line);
         std::string above;
-        if (!here.continues || !ReadRow(f, uint32_t(row - 1), above, kEntryMax + 1) ||
+        if (!here.continues || !ReadRow(f, uint32_t(row - 1), above, most + 1) ||
             SplitLine(above).headword != here.headword)
             break;
         row--;
@@ -80,7 +80,7 @@ void DictionaryModel::JoinContinuations(TextReader &f, int32_t row, const std::s
     }
 }
 
-DictionaryModel::Entry DictionaryModel::WholeEntry(int32_t row)
+DictionaryModel::Entry DictionaryModel::WholeEntry(int32_t row, size_t most)
 {
     Entry entry;
     if (row < 0 || row >= rowCount)
@@ -89,11 +89,11 @@ DictionaryModel::Entry DictionaryModel::WholeEntry(int32_t row)
     if (!f.Ok())
         return entry;
     std::string line;
-    if (!FirstLineOfEntry(f, row, line))
+    if (!FirstLineOfEntry(f, row, line, most))
         return entry;
     entry.read = true;
-    if (line.size() > kEntryMax) {
-        line.resize(kEntryMax);
+    if (line.size() > most) {
+        line.resize(most);
         entry.cut = true;
         // A character of several bytes cut in two is no text in its
         // charset: the cut goes before it (at most three bytes back).

@@ -92,10 +92,11 @@ public:
         wxString headword;     // before the first tab
         wxString translation;  // between the first and the second tab
         wxString notes;        // after the second tab, further tabs kept
-        bool cut = false;      // the line was longer than kEntryMax bytes, or the joined entry too long
+        bool cut = false;      // the line was longer than the bytes kept, or the joined entry too long
         bool read = false;     // false when the row could not be read
     };
-    Entry WholeEntry(int32_t row);
+    // The first most bytes of the line are kept.
+    Entry WholeEntry(int32_t row, size_t most = kEntryMax);
 
     // Whether row's headword begins with word under the collation: the
     // codes of the word's units (the 20 a sort key holds) open the row's
@@ -147,7 +148,7 @@ private:
     // Reads row r, untrimmed and cut after keep bytes, through f; false
     // when it cannot be read.
     bool ReadRow(TextReader &f, uint32_t r, std::string &text, size_t keep = kShownLineMax);
-    bool FirstLineOfEntry(TextReader &f, int32_t &row, std::string &line);
+    bool FirstLineOfEntry(TextReader &f, int32_t &row, std::string &line, size_t most);
     void JoinContinuations(TextReader &f, int32_t row, const std::string &headword, std::string &text, bool &cut);
     // The sort key of a typed word.
     ihash_key WordKey(const wxString &word) const;

@@ -33,7 +33,7 @@ void QuilloPanel::UpdateButtonMarks()
 {
     // An empty box begins every entry of every dictionary: marking all
     // buttons would tell nothing, so none is marked.
-    const wxString word = searchBox->GetValue();
+    const wxString word = searchBox->LookupWord();
     for (int32_t i = 0; i < dictionaryCount && i < kMaxDictionaries; i++) {
         if (!dictionaryButtons[i])
             continue;

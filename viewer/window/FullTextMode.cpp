@@ -159,7 +159,7 @@ void FullTextMode::ShowName()
 
 void FullTextMode::AfterLookup()
 {
-    const wxString word = panel->searchBox->GetValue();
+    const wxString word = panel->searchBox->LookupWord();
     BigGridTable &table = *panel->table;
     const bool hadSuggestions = !suggestions.empty();
     StopSuggesting();

@@ -58,12 +58,13 @@ public:
     // when none is offered.
     bool TakeSuggestion();
     const std::vector<wxString> &Suggestions() const { return suggestions; }
+    // The current dictionary's name in the name label.
+    void ShowName();
 
     wxToggleButton *toggle;  // beside the search box; a child of the panel
 
 private:
     void ShowHitCount();
-    void ShowName();
     void StopSuggesting();
 
     void OnCharHook(wxKeyEvent &event);

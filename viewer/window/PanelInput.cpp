@@ -3,6 +3,7 @@
 #include "AccessibleName.h"
 #include "BigGridTable.h"
 #include "EntryPopup.h"
+#include "FullTextMode.h"
 #include "QuilloPanel.h"
 #include "QuilloTextCtrl.h"
 
@@ -96,7 +97,11 @@ void PanelInput::AfterSearch()
     // An entry shown belongs to the rows before the search (a dictionary
     // switch by a click searches without a key).
     CloseEntry();
-    const wxString word = panel->searchBox->GetValue();
+    if (copyCutShown) {
+        copyCutShown = false;
+        panel->fullText->ShowName();
+    }
+    const wxString word = panel->searchBox->LookupWord();
     const bool none = !word.empty() && !panel->table->BeginsWith(panel->topRow, word);
     ShowNoMatch(none, wxString::Format("No headword begins with \"%s\"", word));
 }
@@ -131,10 +136,11 @@ bool PanelInput::ShowEntry(int32_t row, const wxPoint &anchor)
         return false;
     auto *shown = new EntryPopup(panel, entry);
     // A click on the pop-up closes it, as does leaving one a hover opened.
-    shown->Bind(wxEVT_LEAVE_WINDOW, &PanelInput::OnPopupLeave, this);
-    wxWindow *parts[] = {shown, shown->headword, shown->body};
-    for (wxWindow *w : parts)
+    wxWindow *parts[] = {shown, shown->text};
+    for (wxWindow *w : parts) {
+        w->Bind(wxEVT_LEAVE_WINDOW, &PanelInput::OnPopupLeave, this);
         w->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent &) { CloseEntry(); });
+    }
     popupFromHover = false;
     popup = shown;
     shown->ShowNear(anchor);
@@ -166,9 +172,17 @@ void PanelInput::CloseEntry()
 
 bool PanelInput::CopyTopRow(bool headwordOnly)
 {
-    const DictionaryModel::Entry entry = panel->table->WholeEntry(panel->table->DictionaryRow(panel->topRow));
+    const DictionaryModel::Entry entry =
+        panel->table->WholeEntry(panel->table->DictionaryRow(panel->topRow), copiedMost);
     if (!entry.read)
         return false;
+    // A line too long to copy whole is copied as far as it goes, and the
+    // name label says so until the next search.
+    if (entry.cut) {
+        panel->nameLabel->SetLabel(wxString("Copied only the beginning of a long entry"));
+        panel->SendSizeEvent();
+        copyCutShown = true;
+    }
     return CopyToClipboards(headwordOnly ? entry.headword : entry.headword + "\t" + entry.translation);
 }
 
@@ -290,8 +304,9 @@ void PanelInput::OnGridClick(wxMouseEvent &event)
 
 void PanelInput::OnPopupLeave(wxMouseEvent &event)
 {
+    // Passing between the pop-up's margin and its text leaves neither.
     event.Skip();
-    if (popupFromHover)
+    if (popupFromHover && popup && !popup->GetScreenRect().Contains(wxGetMousePosition()))
         CloseEntry();
 }
 

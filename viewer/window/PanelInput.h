@@ -50,8 +50,12 @@ public:
     EntryPopup *OpenEntry() const { return popup.get(); }
 
     // The top row as "headword<TAB>translation", or its headword alone, to
-    // the clipboards; false when there is no row or no clipboard.
+    // the clipboards; false when there is no row or no clipboard. Of a line
+    // longer than copiedMost bytes, only those are copied, and the name
+    // label says so.
     bool CopyTopRow(bool headwordOnly);
+    static constexpr size_t kCopiedMost = size_t{64} << 20;
+    size_t copiedMost = kCopiedMost;
 
 private:
     // The dictionary row shown in the grid's row gridRow.
@@ -78,6 +82,7 @@ private:
     int32_t hoverRow = -1;        // the row under the mouse, -1 for none
     wxPoint hoverAt;              // the mouse there, screen coordinates
     bool noMatch = false;         // the box shows that nothing matches
+    bool copyCutShown = false;    // the name label tells that a copy was cut
 };
 
 #endif

@@ -121,7 +121,7 @@ void QuilloPanel::SearchWord(bool)
         UpdateButtonMarks();
         return;
     }
-    const int32_t row = table->FindRow(searchBox->GetValue());
+    const int32_t row = table->FindRow(searchBox->LookupWord());
     grid->MoveWindowTo(row);
     SizeShownRows(row);
     topRow = row;
@@ -199,6 +199,7 @@ void QuilloPanel::UpdateRowBar(int32_t top)
 void QuilloPanel::OnDictionaryLoaded(int rowHeight)
 {
     bandLeft = BandLeft{};
+    sizedWidths = {-1, -1};
     grid->DictionaryLoaded(rowHeight);
     UpdateRowBar(topRow);
 }
@@ -246,8 +247,14 @@ void QuilloPanel::OnGridCellSelected(wxGridEvent &event)
     CallAfter([this] { grid->ScrollRowToTop(topRow); });
 }
 
+std::pair<int, int> QuilloPanel::ColumnWidths() const
+{
+    return {grid->GetColSize(0), grid->GetColSize(1)};
+}
+
 void QuilloPanel::AutoSizeRows(int32_t from, int32_t to)
 {
+    sizedWidths = ColumnWidths();
     // One layout pass for the whole band instead of one per row.
     grid->BeginBatch();
     grid->AutoSizeDictionaryRows(from, to);
@@ -260,6 +267,7 @@ void QuilloPanel::SizeShownRows(int32_t row)
     if (!table->autoSizeRows)
         return;
     const int32_t end = BandEnd(row, table->GetNumberRows());
+    sizedWidths = ColumnWidths();
     grid->BeginBatch();
     const int32_t sized = grid->AutoSizeDictionaryRows(row, end, grid->GetGridWindow()->GetClientSize().y);
     grid->EndBatch();
@@ -308,6 +316,15 @@ void QuilloPanel::FinishBand()
     bandLeft = BandLeft{};
 }
 
+void QuilloPanel::RefitRows()
+{
+    if (!table->autoSizeRows || table->GetNumberRows() <= 0 || sizedWidths.first < 0 ||
+        sizedWidths == ColumnWidths())
+        return;
+    SizeShownRows(topRow);
+    ScrollRowToTop(topRow);
+}
+
 void QuilloPanel::OnIdle(wxIdleEvent &event)
 {
     event.Skip();
@@ -345,7 +362,10 @@ void QuilloPanel::LayoutChildren()
         const int barWidth = std::min(kRowBarWidth, area.width);
         Place(grid, wxRect(area.x, area.y, area.width - barWidth, area.height));
         Place(rowBar, wxRect(area.GetRight() + 1 - barWidth, area.y, barWidth, area.height));
+        const int textWidth = grid->GetColSize(1);
         grid->SetColSize(1, SecondColumnWidth(area.width, grid->GetColSize(0)));
+        if (grid->GetColSize(1) != textWidth)
+            RefitRows();
         // A taller grid may need more rows in its window.
         ScrollRowToTop(topRow);
         grid->ForceRefresh();
@@ -380,9 +400,10 @@ void QuilloPanel::PlaceEmptyHint()
 
 void QuilloPanel::OnSize(wxSizeEvent &)
 {
-    LayoutChildren();
-    // A taller grid shows rows of the band that a jump left unsized.
+    // A taller grid shows rows of the band that a jump left unsized. Sized
+    // first: new column widths leave a band of their own.
     FinishBand();
+    LayoutChildren();
 }
 
 void QuilloPanel::OnColumnSize(wxGridSizeEvent &event)
@@ -394,6 +415,7 @@ void QuilloPanel::OnColumnSize(wxGridSizeEvent &event)
         if (const auto width = DraggedFirstColumnWidth(clientWidth, event.GetPosition().x)) {
             grid->SetColSize(0, *width);
             grid->SetColSize(1, SecondColumnWidth(GridWidth(clientWidth), grid->GetColSize(0)));
+            RefitRows();
             grid->ForceRefresh();
         }
     }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <wx/bitmap.h>
 #include <wx/bmpbndl.h>
@@ -127,6 +128,11 @@ private:
     // Whether rows of the top row's band are left to FinishBand; forgets
     // them once another row is on top.
     bool BandLeftIsCurrent();
+    // After the columns changed width: rows sized to other widths are sized
+    // again, those shown at once, the rest of the band as after a jump.
+    void RefitRows();
+    std::pair<int, int> ColumnWidths() const;
+    std::pair<int, int> sizedWidths{-1, -1};  // the column widths rows were last sized at
     // Measures the next few rows of the band left; false once all are.
     bool MeasureBandStep();
     void OnIdle(wxIdleEvent &event);

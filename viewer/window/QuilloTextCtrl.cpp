@@ -1,5 +1,6 @@
 #include "QuilloTextCtrl.h"
 
+#include "OutsideText.h"
 #include "QuilloPanel.h"
 
 namespace {
@@ -108,8 +109,35 @@ void QuilloTextCtrl::CheckText(bool forced)
         panel->SearchWord(forced);
 }
 
+wxString QuilloTextCtrl::LookupWord() const
+{
+    return wxString::FromUTF8(TrimOutsideText(GetValue().utf8_string()));
+}
+
+bool QuilloTextCtrl::JoinLines()
+{
+    const wxString text = GetValue();
+    if (text.find_first_of("\r\n") == wxString::npos)
+        return false;
+    const long caret = GetInsertionPoint();
+    long joinedCaret = caret;
+    wxString joined;
+    for (size_t i = 0; i < text.length(); i++) {
+        if (text[i] == '\r' && i + 1 < text.length() && text[i + 1] == '\n') {
+            if (long(i) < caret)
+                joinedCaret--;
+            continue;
+        }
+        joined += text[i] == '\r' || text[i] == '\n' ? wxUniChar(' ') : text[i];
+    }
+    ChangeValue(joined);
+    SetInsertionPoint(joinedCaret);
+    return true;
+}
+
 void QuilloTextCtrl::OnTextChange(wxCommandEvent &event)
 {
     event.Skip();
+    JoinLines();
     CheckText(true);
 }

@@ -22,6 +22,10 @@ public:
     // last and forced is false.
     void CheckText(bool forced);
 
+    // The box's text as it is looked up: without the white space and the
+    // punctuation at its ends that come with a pasted or selected word.
+    wxString LookupWord() const;
+
     // The rows an arrow or page key moves the grid's top row by; 0 for
     // other keys.
     static int32_t ScrollStep(int keyCode);
@@ -31,6 +35,9 @@ public:
 private:
     void OnChar(wxKeyEvent &event);
     void OnTextChange(wxCommandEvent &event);
+    // Makes line breaks pasted into the box spaces, the box being one line;
+    // false when it held none.
+    bool JoinLines();
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -10,7 +10,10 @@ int WrappingRenderer::GetBestHeight(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc
     // The line height in the font dc had before, as the toolkit takes it.
     const int lineHeight = dc.GetCharHeight();
     dc.SetFont(attr.GetFont());
-    return int(sizes_->WrappedLines(dc, grid.GetCellValue(row, col), width).size()) * lineHeight + 4;
+    // Wrapped as Draw wraps it: in the cell the grid gives it, which leaves
+    // out the grid line, inside a border of one pixel.
+    const int drawnWidth = std::max(1, width - (grid.GridLinesEnabled() ? 1 : 0) - 2);
+    return int(sizes_->WrappedLines(dc, grid.GetCellValue(row, col), drawnWidth).size()) * lineHeight + 4;
 }
 
 void WrappingRenderer::Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const wxRect &rectCell, int row,

@@ -22,8 +22,11 @@ public:
     wxGridCellRenderer *Clone() const override { return new WrappingRenderer(*this); }
 
     // The height the toolkit's wrapping renderer gives the cell for width,
-    // its lines broken as WrapText breaks them: the toolkit's own breaking
-    // measures the rest of a long word again at every cut.
+    // its lines broken as WrapText breaks them (the toolkit's own breaking
+    // measures the rest of a long word again at every cut) at the width
+    // Draw breaks them at, the cell's less its grid line and border: the
+    // toolkit's measures them up to three pixels wider, and a row then
+    // hides its last line.
     int GetBestHeight(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, int row, int col, int width) override;
 
 private:
