@@ -61,6 +61,16 @@ measure() {
   return 1
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# field N FILE: the median of column N of FILE's lines of measure.
+field() { cut -d' ' -f"$1" "$2" | median; }
+# measure_pair QUILLO OUT BASE: QUILLO and the empty grid started five times
+# each in turns, measured into OUT and BASE.
+measure_pair() {
+  for _ in 1 2 3 4 5; do
+    measure "bench empty grid" "$build/bench/bench_window" >>"$3"
+    measure "Quillo - v.0.2" "$1" >>"$2"
+  done
+}
 
 : >"$tmp/w.base"
 if [ -f "$tmp/deu.txt" ]; then
@@ -79,14 +89,11 @@ GEOMETRY=0,0,480,420,160
 INI
 
   : >"$tmp/w.quillo"
-  for _ in 1 2 3 4 5; do
-    measure "bench empty grid" "$build/bench/bench_window" >>"$tmp/w.base"
-    measure "Quillo - v.0.2" "$q/Quillo" >>"$tmp/w.quillo"
-  done
-  bt=$(cut -d' ' -f1 "$tmp/w.base" | median)
-  br=$(cut -d' ' -f2 "$tmp/w.base" | median)
-  qt=$(cut -d' ' -f1 "$tmp/w.quillo" | median)
-  qr=$(cut -d' ' -f2 "$tmp/w.quillo" | median)
+  measure_pair "$q/Quillo" "$tmp/w.quillo" "$tmp/w.base"
+  bt=$(field 1 "$tmp/w.base")
+  br=$(field 2 "$tmp/w.base")
+  qt=$(field 1 "$tmp/w.quillo")
+  qr=$(field 2 "$tmp/w.quillo")
   ind=$(stat -c %s "$q/data/deu.ind")
   txt=$(stat -c %s "$q/data/deu.txt")
   echo "INFO window: empty grid ${bt} ms, ${br} KiB; Quillo on FreeDict German-English ${qt} ms, ${qr} KiB;" \
@@ -100,7 +107,7 @@ else
     measure "bench empty grid" "$build/bench/bench_window" >>"$tmp/w.base"
   done
 fi
-br=$(cut -d' ' -f2 "$tmp/w.base" | median)
+br=$(field 2 "$tmp/w.base")
 
 # ---- Auto-sized rows at the skewed dictionary's size, from outside.
 if [ ! -f "$data/skew.ind" ] || [ ! -x "$build/bench/bench_repaint" ]; then
@@ -171,17 +178,13 @@ cp "$data/lang.bench" "$t/lang/lang.bench"
 } >"$t/Quillo.ini"
 : >"$tmp/w.ten"
 : >"$tmp/w.base2"
-for _ in 1 2 3 4 5; do
-  measure "bench empty grid" "$build/bench/bench_window" >>"$tmp/w.base2"
-  measure "Quillo - v.0.2" "$t/Quillo" >>"$tmp/w.ten"
-done
-bt=$(cut -d' ' -f1 "$tmp/w.base2" | median)
-br=$(cut -d' ' -f2 "$tmp/w.base2" | median)
-tt=$(cut -d' ' -f1 "$tmp/w.ten" | median)
-tr=$(cut -d' ' -f2 "$tmp/w.ten" | median)
-echo "INFO ten 5M-line dictionaries: first window ${tt} ms, RSS ${tr} KiB" \
-  "(private $(cut -d' ' -f3 "$tmp/w.ten" | median), shared $(cut -d' ' -f4 "$tmp/w.ten" | median) KiB);" \
-  "empty grid ${bt} ms, ${br} KiB (private $(cut -d' ' -f3 "$tmp/w.base2" | median)," \
-  "shared $(cut -d' ' -f4 "$tmp/w.base2" | median) KiB)"
+measure_pair "$t/Quillo" "$tmp/w.ten" "$tmp/w.base2"
+bt=$(field 1 "$tmp/w.base2")
+br=$(field 2 "$tmp/w.base2")
+tt=$(field 1 "$tmp/w.ten")
+tr=$(field 2 "$tmp/w.ten")
+echo "INFO ten 5M-line dictionaries: first window ${tt} ms, RSS ${tr} KiB (private $(field 3 "$tmp/w.ten")," \
+  "shared $(field 4 "$tmp/w.ten") KiB); empty grid ${bt} ms, ${br} KiB (private $(field 3 "$tmp/w.base2")," \
+  "shared $(field 4 "$tmp/w.base2") KiB)"
 goal_ratio 5f "Quillo RSS, ten 5M dictionaries / empty grid" "$tr" "$br" KiB 1.25
 goal_ratio 5g "Quillo first window, ten 5M dictionaries / empty grid" "$tt" "$bt" ms 1.3
