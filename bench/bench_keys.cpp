@@ -166,20 +166,20 @@ private:
         d.basePath = dir + "/skew";
         d.collationPath = dir + "/lang.bench";
         size_t bytes = 0;
-        for (int32_t i = 0; i < QuilloPanel::kMaxDictionaries; i++) {
+        for (int32_t i = 0; i < kMaxDictionaries; i++) {
             d.name = "Skew " + std::to_string(i + 1);
             panel->dictionaries[i] = d;
             panel->AddDictionaryButton(i);
             panel->LoadDictionaryProbe(i);
             bytes += panel->probes[i]->MemoryBytes();
         }
-        panel->dictionaryCount = QuilloPanel::kMaxDictionaries;
+        panel->dictionaryCount = kMaxDictionaries;
         std::vector<double> t = Type(false, typed);
         const double p99 = Quantile(t, 0.99);
         std::printf("INFO keystrokes with ten dictionaries: %zu, median %.2f ms, p99 %.2f ms, max %.2f ms; "
                     "their probes hold %.1f MiB (%.1f MiB each)\n",
                     t.size(), Quantile(t, 0.5), p99, Quantile(t, 1.0), double(bytes) / 1048576.0,
-                    double(bytes) / 1048576.0 / QuilloPanel::kMaxDictionaries);
+                    double(bytes) / 1048576.0 / kMaxDictionaries);
         std::printf("RESULT|6d keystroke p99, ten dictionaries|%.2f|ms|16|%s\n", p99,
                     p99 <= 16 ? "met" : "missed");
         // The last headword of the largest group, and the same word made

@@ -8,22 +8,25 @@
 # and words.txt, as bench/run leaves them) with auto-sized rows, types words
 # into it from outside (bench_repaint: real key events, the X server's
 # damage notifications) and takes its resident memory after the typing.
+# Last, Quillo with ten dictionaries of that size, against the empty grid.
 # Appends RESULT lines to RESULTS.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=$1 tmp=$2 results=$3
+. "$here/goals.sh"
 data=${4:-$(dirname "$tmp")}
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
-# measure_once TITLE CMD...: "ms kib", the time until a window titled TITLE
-# is mapped and the resident memory of CMD a second later. Fails when CMD
+# measure_once TITLE CMD...: "ms kib private shared", the time until a
+# window titled TITLE is mapped, and the resident memory of CMD a second
+# later with its private and shared parts (KiB, from smaps_rollup). Fails when CMD
 # ends, or shows no window within a minute, which would otherwise be waited
 # for for ever.
 measure_once() {
-  local title=$1 s e pid rss st=0
+  local title=$1 s e pid rss split st=0
   shift
   s=$(date +%s%N)
   "$@" >/dev/null 2>&1 &
@@ -40,9 +43,10 @@ measure_once() {
   e=$(date +%s%N)
   sleep 1
   rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
+  split=$(awk '/^Private_/ { p += $2 } /^Shared_/ { s += $2 } END { print p + 0, s + 0 }' "/proc/$pid/smaps_rollup")
   kill "$pid"
   wait "$pid" 2>/dev/null || true
-  echo "$(((e - s) / 1000000)) $rss"
+  echo "$(((e - s) / 1000000)) $rss $split"
 }
 # measure TITLE CMD...: measure_once, tried up to three times. The polling
 # of the display above now and then makes a program starting beside it fail
@@ -57,9 +61,16 @@ measure() {
   return 1
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-r() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-# met VALUE GOAL: "met" when VALUE <= GOAL.
-met() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g) ? "met" : "missed" }'; }
+# field N FILE: the median of column N of FILE's lines of measure.
+field() { cut -d' ' -f"$1" "$2" | median; }
+# measure_pair QUILLO OUT BASE: QUILLO and the empty grid started five times
+# each in turns, measured into OUT and BASE.
+measure_pair() {
+  for _ in 1 2 3 4 5; do
+    measure "bench empty grid" "$build/bench/bench_window" >>"$3"
+    measure "Quillo - v.0.2" "$1" >>"$2"
+  done
+}
 
 : >"$tmp/w.base"
 if [ -f "$tmp/deu.txt" ]; then
@@ -78,28 +89,25 @@ GEOMETRY=0,0,480,420,160
 INI
 
   : >"$tmp/w.quillo"
-  for _ in 1 2 3 4 5; do
-    measure "bench empty grid" "$build/bench/bench_window" >>"$tmp/w.base"
-    measure "Quillo - v.0.2" "$q/Quillo" >>"$tmp/w.quillo"
-  done
-  bt=$(cut -d' ' -f1 "$tmp/w.base" | median)
-  br=$(cut -d' ' -f2 "$tmp/w.base" | median)
-  qt=$(cut -d' ' -f1 "$tmp/w.quillo" | median)
-  qr=$(cut -d' ' -f2 "$tmp/w.quillo" | median)
+  measure_pair "$q/Quillo" "$tmp/w.quillo" "$tmp/w.base"
+  bt=$(field 1 "$tmp/w.base")
+  br=$(field 2 "$tmp/w.base")
+  qt=$(field 1 "$tmp/w.quillo")
+  qr=$(field 2 "$tmp/w.quillo")
   ind=$(stat -c %s "$q/data/deu.ind")
   txt=$(stat -c %s "$q/data/deu.txt")
   echo "INFO window: empty grid ${bt} ms, ${br} KiB; Quillo on FreeDict German-English ${qt} ms, ${qr} KiB;" \
     "index ${ind} bytes for ${txt} bytes of text"
   echo "INFO FreeDict German-English: index / text $(awk -v a="$ind" -v b="$txt" 'BEGIN { printf "%.4f", a / b }') (goal 5a is taken on the benchmark's own dictionary)"
-  echo "RESULT|5b Quillo RSS / empty grid RSS|$(r "$qr" "$br")|x|1.15|$(awk -v a="$qr" -v b="$br" 'BEGIN { print (a / b <= 1.15) ? "met" : "missed" }')" >>"$results"
-  echo "RESULT|5c Quillo first window / empty grid|$(r "$qt" "$bt")|x|1.3|$(awk -v a="$qt" -v b="$bt" 'BEGIN { print (a / b <= 1.3) ? "met" : "missed" }')" >>"$results"
+  goal_ratio 5b "Quillo RSS / empty grid RSS" "$qr" "$br" KiB 1.15
+  goal_ratio 5c "Quillo first window / empty grid" "$qt" "$bt" ms 1.3
 else
   echo "INFO goal 5: no FreeDict German-English build"
   for _ in 1 2 3 4 5; do
     measure "bench empty grid" "$build/bench/bench_window" >>"$tmp/w.base"
   done
 fi
-br=$(cut -d' ' -f2 "$tmp/w.base" | median)
+br=$(field 2 "$tmp/w.base")
 
 # ---- Auto-sized rows at the skewed dictionary's size, from outside.
 if [ ! -f "$data/skew.ind" ] || [ ! -x "$build/bench/bench_repaint" ]; then
@@ -145,8 +153,38 @@ wait "$pid" 2>/dev/null || true
 p99=$(awk '/^p99/ && $4 > 0 && $6 < $4 { print $2 }' "$tmp/repaint.out")
 echo "INFO Quillo on $rows rows with auto-sized rows: ${before} KiB before typing, ${after} KiB after;" \
   "empty grid ${br} KiB"
-echo "RESULT|5e Quillo RSS, auto-sized rows / empty grid|$(r "$after" "$br")|x|1.15|$(met "$(r "$after" "$br")" 1.15)" >>"$results"
+goal_ratio 5e "Quillo RSS, auto-sized rows / empty grid" "$after" "$br" KiB 1.15
 if [ -n "$p99" ]; then
   # Two frames of a 60 Hz display.
-  echo "RESULT|6c key to repaint p99 from outside, auto-sized|$p99|ms|33.3|$(met "$p99" 33.3)" >>"$results"
+  goal 6c "key to repaint p99 from outside, auto-sized" "$p99" ms 33.3
 fi
+
+# ---- Ten dictionaries of the skewed dictionary's size: the first shown, the
+# other nine marked on their buttons by probes. Started as the empty grid
+# was, five times each way.
+t=$tmp/tenq
+mkdir -p "$t/pict" "$t/data" "$t/lang"
+cp "$build/viewer/app/Quillo" "$t/Quillo"
+cp "$data/lang.bench" "$t/lang/lang.bench"
+{
+  echo "[Dictionaries]"
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    ln -sf "$data/skew.txt" "$t/data/skew$i.txt"
+    ln -sf "$data/skew.ind" "$t/data/skew$i.ind"
+    cp "$root/data/demo/data/de-en-ding.png" "$t/data/skew$i.png"
+    echo "Skewed $i=skew$i,bench,20,0,ISO-8859-1"
+  done
+  printf '\n[Settings]\nGEOMETRY=0,0,480,420,160\n'
+} >"$t/Quillo.ini"
+: >"$tmp/w.ten"
+: >"$tmp/w.base2"
+measure_pair "$t/Quillo" "$tmp/w.ten" "$tmp/w.base2"
+bt=$(field 1 "$tmp/w.base2")
+br=$(field 2 "$tmp/w.base2")
+tt=$(field 1 "$tmp/w.ten")
+tr=$(field 2 "$tmp/w.ten")
+echo "INFO ten 5M-line dictionaries: first window ${tt} ms, RSS ${tr} KiB (private $(field 3 "$tmp/w.ten")," \
+  "shared $(field 4 "$tmp/w.ten") KiB); empty grid ${bt} ms, ${br} KiB (private $(field 3 "$tmp/w.base2")," \
+  "shared $(field 4 "$tmp/w.base2") KiB)"
+goal_ratio 5f "Quillo RSS, ten 5M dictionaries / empty grid" "$tr" "$br" KiB 1.25
+goal_ratio 5g "Quillo first window, ten 5M dictionaries / empty grid" "$tt" "$bt" ms 1.3

@@ -221,7 +221,7 @@ ConfigFile ParseConfig(const std::string &text, bool windowsVariant)
             continue;
         switch (l.section) {
         case ConfigSection::Dictionaries: {
-            if (config.dictionaries.size() >= ConfigFile::kMaxDictionaries)
+            if (config.dictionaries.size() >= size_t(kMaxDictionaries))
                 break;
             DictionaryDescriptor d;
             if (ParseDictionaryLine(l.key, l.value, &d))

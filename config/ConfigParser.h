@@ -38,8 +38,6 @@ struct ConfigSetting {
 
 // What "Quillo.ini" says, as plain values.
 struct ConfigFile {
-    static constexpr size_t kMaxDictionaries = 10;
-
     std::vector<DictionaryDescriptor> dictionaries;  // at most kMaxDictionaries, button order
     bool recodeSelected = false;  // a [Recode] line of the variant matched
     std::string recodePath;       // "./lang/" + name + ".rec" of the last matching line

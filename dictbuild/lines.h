@@ -16,12 +16,9 @@
 
 #include <sys/stat.h>
 
+#include "RegularFile.h"
 #include "input_file.h"
 
-struct FileCloser {
-    void operator()(FILE *fp) const { std::fclose(fp); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 inline bool EndsWith(const std::string &s, const char *suffix)
 {

@@ -45,7 +45,7 @@ std::vector<RegistryEntry> ReadRegistry(const std::string &text)
         e.autoSize = d.autoSizeRows;
         e.begin = l.begin;
         e.end = l.end;
-        e.shown = entries.size() < kMaxRegistryEntries;
+        e.shown = entries.size() < size_t(kMaxDictionaries);
         entries.push_back(e);
     }
     return entries;
@@ -92,7 +92,7 @@ bool AddToRegistry(const std::string &text, const RegistryEntry &e, std::string 
         if (old.name == e.name)
             return Fail(err, "Quillo.ini already lists a dictionary named '" + e.name +
                                  "' (dictbuild --remove takes it out)");
-    if (entries.size() >= kMaxRegistryEntries)
+    if (entries.size() >= size_t(kMaxDictionaries))
         return Fail(err, "Quillo.ini already lists " + std::to_string(entries.size()) +
                              " dictionaries, the most the viewer shows; remove one first (dictbuild --remove NAME)");
     if (!entries.empty()) {

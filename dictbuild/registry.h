@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "DictionaryDescriptor.h"
 #include "dictbuild.h"
 
 /* One [Dictionaries] line: name=file,language,rowHeight,autoSize[,charset]. */
@@ -27,8 +28,6 @@ struct RegistryEntry {
     size_t begin = 0, end = 0;  /* the line's bytes in the file, line end included */
     bool shown = true;          /* among the first ten, which the viewer shows */
 };
-
-constexpr size_t kMaxRegistryEntries = 10;
 
 /* The [Dictionaries] lines the viewer takes from text, in order. */
 std::vector<RegistryEntry> ReadRegistry(const std::string &text);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <sys/types.h>
@@ -31,5 +32,11 @@ FILE *OpenRegularFile(const std::string &path, const char *mode = "rb");
 // *complete, when given, tells whether the file ended within maxBytes.
 bool ReadRegularFile(const std::string &path, std::string *text, size_t maxBytes,
                      bool *complete = nullptr);
+
+// Closes a stream on every path out.
+struct FileCloser {
+    void operator()(FILE *fp) const { std::fclose(fp); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 #endif

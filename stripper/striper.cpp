@@ -12,6 +12,7 @@
 #include "input_file.h"
 #include "input_output_apart.h"
 #include "output_file.h"
+#include "RegularFile.h"
 #include "output_lock.h"
 #include "signal_cleanup.h"
 #include "tool_errors.h"
@@ -120,10 +121,6 @@ const size_t kLookAhead = 32;
 ** read in order. */
 const ptrdiff_t kNearby = 4096;
 
-struct FileCloser {
-    void operator()(FILE *fp) const { std::fclose(fp); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 }  // namespace
 

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// The most dictionaries the viewer shows, each with its button.
+constexpr int kMaxDictionaries = 10;
+
 struct DictionaryDescriptor {
     std::string collationPath;  // collation table file
     std::string basePath;       // the dictionary's files without ".ind", ".txt", ".png"

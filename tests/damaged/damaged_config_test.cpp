@@ -71,7 +71,7 @@ TEST_P(DamagedConfig, ParsesWhatTheFormatAllows)
         EXPECT_EQ(Describe(c), Describe(good));
         break;
     case Damage::Random:
-        EXPECT_LE(c.dictionaries.size(), ConfigFile::kMaxDictionaries);
+        EXPECT_LE(c.dictionaries.size(), size_t(kMaxDictionaries));
         break;
     }
     for (const auto &d : c.dictionaries) {

@@ -2,12 +2,15 @@
 // the dictionary or keeps the one before, every row and lookup stays in
 // range, and nothing is written.
 #include "DictionaryModel.h"
+#include "DictionaryProbe.h"
 #include "damaged_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <tuple>
+
+#include <unistd.h>
 
 namespace {
 
@@ -216,6 +219,24 @@ TEST_F(DamagedModel, MissingTextLoadsWithTheIndexRowCount)
     EXPECT_EQ(model.rowCount, 99);
     EXPECT_EQ(model.RowText(5), "");
     EXPECT_EQ(model.FindRow("ec"), 42);  // the line of the index entry found
+}
+
+// Offsets in the index have 32 bits: a text grown past 4 GiB (here a
+// sparse file, which takes no disk) is refused as a damaged one is, by the
+// model and the probe alike, and the dictionary shown stays.
+TEST_F(DamagedModel, TextPast4GiBIsRefused)
+{
+    TempDir other;
+    good.WriteTo(other.path());
+    DictionaryDescriptor big = d;
+    big.basePath = other / "base";
+    const std::string text = big.basePath + ".txt";
+    ASSERT_EQ(truncate(text.c_str(), off_t(kMaxTextBytes + 1)), 0);
+    DictionaryProbe probe;
+    EXPECT_FALSE(probe.Load(big));
+    EXPECT_FALSE(model.LoadDictionary(big));
+    EXPECT_EQ(model.rowCount, 100);
+    EXPECT_EQ(model.RowText(5), good.lines[5]);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ bool StartsWith(const std::string &s, const std::string &prefix) { return s.comp
 
 void CheckConfig(const ConfigFile &c)
 {
-    if (c.dictionaries.size() > ConfigFile::kMaxDictionaries)
+    if (c.dictionaries.size() > size_t(kMaxDictionaries))
         std::abort();
     for (const DictionaryDescriptor &d : c.dictionaries) {
         if (!StartsWith(d.basePath, "./data/") || !StartsWith(d.collationPath, "./lang/lang."))

@@ -196,17 +196,27 @@ TEST(KeptText, ChangedUnderTheModel)
         {"cut to nothing", [](const std::string &path) { ASSERT_EQ(truncate(path.c_str(), 0), 0); }},
         {"removed", [](const std::string &path) { ASSERT_EQ(std::remove(path.c_str()), 0); }},
     };
-    for (const Change &c : changes) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        DictionaryDescriptor d = MakeDictionary(dir, "d", AsciiTable(), GroupedLines());
-        DictionaryModel m;
-        ASSERT_TRUE(m.LoadDictionary(d));
-        m.WaitForMarksPass();
-        const std::vector<std::string> words = Words(GroupedLines());
-        ExpectSameAsForwardScan(m, d, words);  // the file open, marks of every group
-        c.apply(d.basePath + ".txt");
-        ExpectSameAsForwardScan(m, d, words);
+    // The text itself, or a link to it in another folder whose file changes.
+    for (bool linked : {false, true}) {
+        for (const Change &c : changes) {
+            SCOPED_TRACE(std::string(c.what) + (linked ? ", through a link" : ""));
+            TempDir dir;
+            DictionaryDescriptor d = MakeDictionary(dir, "d", AsciiTable(), GroupedLines());
+            std::string text = d.basePath + ".txt";
+            if (linked) {
+                ASSERT_EQ(mkdir((dir / "real").c_str(), 0700), 0);
+                ASSERT_EQ(std::rename(text.c_str(), (dir / "real/d.txt").c_str()), 0);
+                ASSERT_EQ(symlink((dir / "real/d.txt").c_str(), text.c_str()), 0);
+                text = dir / "real/d.txt";
+            }
+            DictionaryModel m;
+            ASSERT_TRUE(m.LoadDictionary(d));
+            m.WaitForMarksPass();
+            const std::vector<std::string> words = Words(GroupedLines());
+            ExpectSameAsForwardScan(m, d, words);  // the file open, marks of every group
+            c.apply(text);
+            ExpectSameAsForwardScan(m, d, words);
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 // Whether some line's key begins with the word's key: every line looked at.
@@ -97,6 +99,75 @@ TEST(DictionaryProbe, BisectsAGroupTooLargeToReadLineByLine)
     for (const std::string &w : words)
         EXPECT_EQ(probe.HasEntryBeginningWith(wxString(w)), AnyLineBeginsWith(table, heads, w)) << w;
     ihash_close(&table);
+}
+
+// "mmmm" and five letters counting i in base 26: ascending with i.
+std::string GroupWord(uint32_t i)
+{
+    std::string w = "mmmm";
+    for (int k = 4; k >= 0; k--) {
+        uint32_t p = 1;
+        for (int j = 0; j < k; j++)
+            p *= 26;
+        w += char('a' + i / p % 26);
+    }
+    return w;
+}
+
+TEST(DictionaryProbe, BisectsAGroupOfManyMegabytesWhole)
+{
+    // One group of 20 MiB (every other word, so that absent words lie
+    // between), and a last group without a next entry to end it.
+    constexpr uint32_t kLines = 100000;
+    const std::string translation(200, 't');
+    std::vector<std::string> lines = {"aaaa\tx"};
+    for (uint32_t i = 0; i < kLines; i++)
+        lines.push_back(GroupWord(2 * i) + "\t" + translation);
+    lines.push_back("zzzz\tx");
+    lines.push_back("zzzzb\tx");
+    TempDir dir;
+    DictionaryDescriptor d = MakeDictionary(dir, "d", AsciiTable(), lines);
+    DictionaryProbe probe;
+    ASSERT_TRUE(probe.Load(d));
+    for (uint32_t i : {0u, 1u, 1000u, kLines / 2, kLines - 2, kLines - 1})
+        EXPECT_TRUE(probe.HasEntryBeginningWith(GroupWord(2 * i))) << GroupWord(2 * i);
+    for (uint32_t i : {0u, kLines / 2, kLines - 1})
+        EXPECT_EQ(probe.Look(GroupWord(2 * i + 1)), DictionaryProbe::Answer::kNo) << GroupWord(2 * i + 1);
+    EXPECT_TRUE(probe.HasEntryBeginningWith("zzzzb"));
+    EXPECT_FALSE(probe.HasEntryBeginningWith("zzzzc"));
+}
+
+TEST(DictionaryProbe, SaysMaybeWhenTheGroupCannotBeReadInTime)
+{
+    // A line longer than an answer may read stands across every step of
+    // the bisection: the word after it is neither found nor ruled out.
+    const std::string huge(DictionaryProbe::kMaxReadBytes * 3 / 2, 't');
+    TempDir dir;
+    DictionaryDescriptor d = MakeDictionary(dir, "d", AsciiTable(),
+                                            {"mmmma\t" + huge, "mmmmb\tx", "mmmmc\t" + huge, "nnnn\tx"});
+    DictionaryProbe probe;
+    ASSERT_TRUE(probe.Load(d));
+    EXPECT_EQ(probe.Look("mmmmb"), DictionaryProbe::Answer::kMaybe);
+    EXPECT_TRUE(probe.HasEntryBeginningWith("mmmmb"));
+    EXPECT_EQ(probe.Look("nnnn"), DictionaryProbe::Answer::kYes);
+}
+
+TEST(DictionaryProbe, AnIndexCutShortUnderTheProbeAnswersNo)
+{
+    std::vector<std::string> lines;
+    for (uint32_t i = 0; i < 2000; i++)
+        lines.push_back(GroupWord(i * 7919).substr(4) + "\tx");
+    std::sort(lines.begin(), lines.end());
+    TempDir dir;
+    DictionaryDescriptor d = MakeDictionary(dir, "d", AsciiTable(), lines);
+    DictionaryProbe probe;
+    ASSERT_TRUE(probe.Load(d));
+    const std::string last = lines.back().substr(0, 5);
+    EXPECT_TRUE(probe.HasEntryBeginningWith(last));
+    // The first stretch of entries stays whole.
+    ASSERT_EQ(truncate((d.basePath + ".ind").c_str(), 4 + 12 * 300), 0);
+    EXPECT_FALSE(probe.HasEntryBeginningWith(last));
+    EXPECT_TRUE(probe.HasEntryBeginningWith(lines.front().substr(0, 5)));
 }
 
 TEST(DictionaryProbe, EmptyDamagedAndMissingDictionariesHaveNothing)

@@ -65,7 +65,7 @@ void AddDictionaries(QuilloPanel *panel, const std::vector<DictionaryDescriptor>
 {
     panel->dictionaryCount = 0;
     for (const DictionaryDescriptor &d : dictionaries) {
-        if (panel->dictionaryCount >= QuilloPanel::kMaxDictionaries)
+        if (panel->dictionaryCount >= kMaxDictionaries)
             break;
         const int32_t i = panel->dictionaryCount;
         panel->dictionaries[i] = d;

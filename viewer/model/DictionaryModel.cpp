@@ -7,7 +7,6 @@
 #include <malloc.h>
 #include "WordKey.h"
 
-#include <wx/fontmap.h>
 #include <wx/strconv.h>
 
 #include <algorithm>
@@ -55,44 +54,6 @@ void TrimRight(std::string &s)
 
 } // namespace
 
-// Only names the toolkit knows by itself are taken ("UTF-8", "ISO-8859-2",
-// "windows-1250", "KOI8-R" and their usual spellings): asking its font mapper
-// about other names would read, and could create, a configuration file.
-// The ASCII names give null, which reads bytes as ISO-8859-1, a superset.
-bool MakeCharsetConv(const std::string &charset, std::unique_ptr<wxCSConv> &conv)
-{
-    wxFontEncoding enc = wxFontMapperBase::GetEncodingFromName(wxString::FromAscii(charset.c_str()));
-    if (enc == wxFONTENCODING_DEFAULT || enc == wxFONTENCODING_ISO8859_1) {
-        conv.reset();
-        return true;
-    }
-    if (enc == wxFONTENCODING_MAX || enc == wxFONTENCODING_SYSTEM)
-        return false;
-    conv = std::make_unique<wxCSConv>(enc);
-    return conv->IsOk();
-}
-
-bool LoadCollation(const std::string &path, ihash_table *t)
-{
-    std::string text;
-    bool complete = false;
-    if (!ReadRegularFile(path, &text, kMaxCollationBytes, &complete))
-        return false;
-    // A line cut at the limit would be a unit the file does not hold.
-    if (!complete)
-        text.erase(text.rfind('\n') + 1);
-    if (text.empty()) {
-        ihash_close(t);
-        return true;
-    }
-    FILE *fp = fmemopen(&text[0], text.size(), "r");
-    if (!fp)
-        return false;
-    ihash_load(t, fp);  // replaces the units it had
-    std::fclose(fp);
-    return true;
-}
-
 DictionaryModel::DictionaryModel()
 {
     ihmem_init(&index);
@@ -112,41 +73,24 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
 {
     autoSizeRows = d.autoSizeRows;
 
-    std::unique_ptr<wxCSConv> newConv;
-    if (!d.charset.empty() && !MakeCharsetConv(d.charset, newConv))
+    // Nothing is replaced until the files have loaded, so a failed load
+    // leaves the shown dictionary whole: its rows are read through its own
+    // index.
+    DictionaryFiles files;
+    if (!LoadDictionaryFiles(d, IndexForm::kWhole, &files))
         return false;
-
-    // A damaged index loads empty; it must fail like a missing one. Nothing
-    // is replaced until both the index and the collation table have loaded,
-    // so a failed load leaves the shown dictionary whole: its rows are read
-    // through its own index.
-    FILE *fp = OpenRegularFile(d.basePath + ".ind");
-    if (!fp)
-        return false;
-    ihmem_index freshIndex;
-    ihmem_init(&freshIndex);
-    ihmem_load(&freshIndex, fp);
-    std::fclose(fp);
-    if (freshIndex.entries == nullptr)
-        return false;
-
-    ihash_table freshCollation;
-    ihash_init(&freshCollation);
-    if (!LoadCollation(d.collationPath, &freshCollation)) {
-        ihmem_close(&freshIndex);
-        return false;
-    }
 
     StopPass();
     ihmem_close(&index);
-    index = freshIndex;
-    recodeApplies = !d.charsetNamed;
+    index = files.index;
+    ihmem_init(&files.index);
     ihash_close(&collation);
-    collation = freshCollation;
-
-    textPath = d.basePath + ".txt";
+    collation = files.collation;
+    ihash_init(&files.collation);
+    recodeApplies = files.recodeApplies;
+    textPath = files.textPath;
     textFile.Reset(textPath);
-    conv = std::move(newConv);
+    conv = std::move(files.conv);
     marks.Clear();
     nextValid = false;
     ihash_fast_init(&collation, &fastUnits);

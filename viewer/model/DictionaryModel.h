@@ -20,6 +20,7 @@
 #define QUILLO_DICTIONARY_MODEL_H
 
 #include "DictionaryDescriptor.h"
+#include "DictionaryFiles.h"
 #include "LineMarks.h"
 #include "TextReader.h"
 #include "ihash.h"
@@ -36,24 +37,6 @@
 class MarkPass;
 class wxCSConv;
 
-// A converter for a dictionary's charset: null for ISO-8859-1 (and ASCII),
-// which keep bytes as they are. False for a name the toolkit does not know
-// by itself; other names are never looked up, as that would read, and could
-// create, a configuration file.
-bool MakeCharsetConv(const std::string &charset, std::unique_ptr<wxCSConv> &conv);
-
-// The most of a collation table file that is read; whole lines up to it
-// are taken, the rest is ignored. A language's table is one line a unit, a
-// few hundred units and under 2 KB; 64 KiB holds thousands (every Latin
-// letter in every case, with room to spare), and as a line is at least two
-// bytes, no file gives more than 32,768 units: a file that is no table
-// cannot fill memory or make the search for each character's unit long.
-constexpr size_t kMaxCollationBytes = 64u << 10;
-
-// Replaces *t with the table in the file path. False, leaving *t as it was,
-// when the file is missing or no regular file (a FIFO, a device, a folder).
-bool LoadCollation(const std::string &path, ihash_table *t);
-
 class DictionaryModel {
 public:
     static constexpr int kCacheSlots = 100;        // lines kept; slot 99 is the newest
@@ -69,7 +52,8 @@ public:
 
     // Takes over the dictionary d names. False, with only autoSizeRows
     // changed, when its index is missing or damaged, its collation table
-    // missing or its charset unknown. A missing text file still loads (rows
+    // missing, its charset unknown or its text too long (DictionaryFiles.h).
+    // A missing text file still loads (rows
     // up to the index's final entry).
     // *oldRows gets the row count before the load.
     bool LoadDictionary(const DictionaryDescriptor &d, int32_t *oldRows = nullptr);

@@ -1,7 +1,8 @@
 // Whether a dictionary that is not shown has an entry beginning with a
-// typed word: its index and collation table kept in memory, the text read
-// only within the one group of lines a word longer than four units falls
-// in (a large group is bisected, not read whole).
+// typed word: its collation table kept in memory, its index searched in
+// its file (SampledIndex), the text read only within the one group of lines
+// a word longer than four units falls in (a large group is bisected, not
+// read whole).
 // The window marks each dictionary's button with the answer after every
 // search.
 //
@@ -13,8 +14,8 @@
 #define QUILLO_DICTIONARY_PROBE_H
 
 #include "DictionaryDescriptor.h"
+#include "DictionaryFiles.h"
 #include "ihash.h"
-#include "ihmem.h"
 
 #include <wx/string.h>
 
@@ -24,26 +25,25 @@
 #include <string>
 
 class DictionaryModel;
-class wxCSConv;
 
 class DictionaryProbe {
 public:
-    // The most bytes taken as one group of lines: a damaged index (an entry
-    // pointing far back, or a last entry before a huge text) must not turn
-    // a keystroke into a read of the whole text. No line is read past the
-    // group's end, so a huge line costs no more than its group.
-    static constexpr uint64_t kMaxGroupBytes = 16u << 20;
+    // The most bytes of text one answer reads. Bisecting a group costs a
+    // few KiB a step however large it is, but a step that lands inside a
+    // line reads on to its end: lines of megabytes could turn a keystroke
+    // into a read of the whole text. Past this the answer is "maybe".
+    static constexpr uint64_t kMaxReadBytes = 4u << 20;
     // Bytes of a group read line by line; a larger one is bisected first.
     static constexpr uint64_t kScanBytes = 8192;
 
-    DictionaryProbe();
-    ~DictionaryProbe();
+    enum class Answer { kNo, kYes, kMaybe };
+
+    DictionaryProbe() = default;
     DictionaryProbe(const DictionaryProbe &) = delete;
     DictionaryProbe &operator=(const DictionaryProbe &) = delete;
 
-    // Loads the index and the collation table d names. False, answering no
-    // to every word, when the index is missing or damaged, the table missing
-    // or the charset unknown, as the model fails such a dictionary.
+    // Loads the files d names as the model would (DictionaryFiles.h). False,
+    // answering no to every word, when the model would refuse them.
     bool Load(const DictionaryDescriptor &d);
 
     // The recode pairs in force are read from pairs at each lookup (they are
@@ -52,8 +52,14 @@ public:
     void UseRecodePairs(const DictionaryModel *pairs) { recodePairs = pairs; }
 
     // Whether some headword's key begins with word's key. The empty word
-    // begins every loaded dictionary.
-    bool HasEntryBeginningWith(const wxString &word) const;
+    // begins every loaded dictionary. Maybe only when the group the word
+    // falls in could not be read within kMaxReadBytes. No when the files
+    // can no longer be read as loaded (the index cut short, the text gone),
+    // as a switch to the dictionary would then find nothing either.
+    Answer Look(const wxString &word) const;
+    // Look's answer for a mark: a maybe is marked, so that a mark never
+    // says no to a word the dictionary has.
+    bool HasEntryBeginningWith(const wxString &word) const { return Look(word) != Answer::kNo; }
 
     bool Loaded() const { return loaded; }
     // Bytes held for the index, the table and the rest of the probe.
@@ -61,16 +67,12 @@ public:
 
 private:
     ihash_key WordKey(const wxString &word) const;
-    // Reads entry e's group for the first line at or after key; true when
-    // its first n codes are key's.
-    bool GroupHasPrefix(uint32_t e, const ihash_key &key, int n) const;
+    // Reads the group of lines from start to end for the first line at or
+    // after key; yes when its first n codes are key's.
+    Answer GroupHasPrefix(uint64_t start, uint64_t end, const ihash_key &key, int n) const;
 
-    ihmem_index index;
-    ihash_table collation;
-    ihash_fast fastUnits;
-    std::unique_ptr<wxCSConv> conv;  // null means ISO-8859-1
-    std::string textPath;
-    bool recodeApplies = true;
+    DictionaryFiles files;
+    ihash_fast fastUnits{};
     bool loaded = false;
     const DictionaryModel *recodePairs = nullptr;
 };

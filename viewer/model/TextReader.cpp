@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,14 +42,70 @@ void KeptText::Reset(const std::string &newPath)
 
 void KeptText::Close()
 {
+    if (notices >= 0)
+        close(notices);
+    notices = -1;
     if (fd >= 0)
         close(fd);
     fd = -1;
     id = FileId();
 }
 
+namespace {
+
+// The folder part of a path: "." for a bare name.
+std::string FolderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+// The file itself (through links) for writes, truncation and new times;
+// its folder, and the folder of the file a link leads to, for a file
+// renamed onto the path, removed or replaced.
+void KeptText::Watch()
+{
+    notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notices < 0)
+        return;
+    const uint32_t inFolder = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
+    const uint32_t onFile = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_CLOSE_WRITE;
+    bool ok = inotify_add_watch(notices, path.c_str(), onFile) >= 0 &&
+              inotify_add_watch(notices, FolderOf(path).c_str(), inFolder) >= 0;
+    if (ok) {
+        char *real = realpath(path.c_str(), nullptr);
+        ok = real != nullptr && inotify_add_watch(notices, FolderOf(real).c_str(), inFolder) >= 0;
+        std::free(real);
+    }
+    if (!ok) {
+        close(notices);
+        notices = -1;
+    }
+}
+
+bool KeptText::MayHaveChanged()
+{
+    if (notices < 0)
+        return true;
+    // Notices are queued before the call that made the change returns, so
+    // an empty queue means no change since the last look.
+    alignas(inotify_event) char buf[4096];
+    const ssize_t got = read(notices, buf, sizeof buf);
+    if (got < 0 && errno == EAGAIN)
+        return false;
+    // Something changed, or the queue overflowed: look at the path, and
+    // keep looking until a look finds no further notice.
+    while (read(notices, buf, sizeof buf) > 0) {
+    }
+    return true;
+}
+
 int KeptText::Current()
 {
+    if (fd >= 0 && !MayHaveChanged())
+        return fd;
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) != 0) {
         Close();
@@ -59,9 +117,14 @@ int KeptText::Current()
     // Only a regular file: a pipe named like the text must not wait for a
     // writer, nor a device be read without end.
     mode_t type;
+    // Watched before it is opened, so that no change between the two goes
+    // unnoticed.
+    Watch();
     fd = OpenRegularFd(path, &type);
     if (fd >= 0)
         id = FileId::Of(fd);
+    else
+        Close();
     return fd;
 }
 

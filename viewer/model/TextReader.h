@@ -27,8 +27,11 @@ struct FileId {
 };
 
 // The text file of the loaded dictionary, kept open while the file at its
-// path stays the same: one stat per use instead of an open and a close.
-// Replaced, rewritten or truncated, it is opened again; gone, it is closed.
+// path stays the same. Replaced, rewritten or truncated, it is opened
+// again; gone, it is closed. Whether it changed is told by the kernel's
+// notices on the file and the folders its path passes through last (an
+// empty read when nothing happened), so a lookup costs no stat of the
+// path; where notices cannot be had, by a stat on every use.
 // Reads go through pread, so a file cut short under an open descriptor
 // only reads less.
 class KeptText {
@@ -49,9 +52,15 @@ public:
 
 private:
     void Close();
+    // Asks for notices of changes to the file open now; on failure the
+    // path is looked at on every use.
+    void Watch();
+    // Whether a notice came since the last look (or none can come).
+    bool MayHaveChanged();
 
     std::string path;
     int fd = -1;
+    int notices = -1;  // inotify descriptor while the open file is watched
     FileId id;
 };
 

@@ -30,7 +30,6 @@ class wxToggleButton;
 
 class QuilloPanel : public wxPanel {
 public:
-    static constexpr int kMaxDictionaries = 10;
     static constexpr wxWindowID kLogoId = 100;             // logo button and the About command
     static constexpr wxWindowID kFirstDictionaryId = 101;  // button of dictionary i is 101 + i
     static constexpr int kTimerDelayMs = 100;              // the one-shot timer after a switch
