@@ -381,7 +381,7 @@ int RunAdd(const RegistryRequest &req, const BuildOptions &opt, std::ostream &ou
         return Failed(errs, err + " (nothing was added)");
     if (!opt.quiet) {
         const RegistryEntry &e = plan.entry;
-        out << "dictbuild: added '" << e.name << "' to " << plan.config << ": " << report.entriesWritten
+        out << "dictbuild: added '" << e.name << "' to " << plan.config << ": " << report.entriesWritten - report.continuationLines
             << " entries in data/" << e.file << ".txt and .ind, sorted by lang/lang." << e.language << ", "
             << e.charset << ", rows " << e.rowHeight << (e.autoSize ? " px, auto-sized" : " px") << "\n";
         size_t characters = 0;

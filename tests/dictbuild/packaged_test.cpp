@@ -38,6 +38,10 @@ TEST(PackagedLists, AddWholeWithoutKeepGoing)
         for (const std::string &line : Lines(ReadFile(dir / ("data/" + std::string(c.package) + ".txt"))))
             entries += line.size() < 2 || line.compare(line.size() - 2, 2, "\t+") != 0;
         EXPECT_EQ(entries, c.entries);
+        // "dictbuild: added 'NAME' to FOLDER/Quillo.ini: N entries in ...", continuation lines apart.
+        const size_t colon = r.out.find(": ", r.out.find("Quillo.ini"));
+        ASSERT_NE(colon, std::string::npos) << r.out;
+        EXPECT_EQ(std::stoull(r.out.substr(colon + 2)), c.entries) << r.out;
     }
 }
 
