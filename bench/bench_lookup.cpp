@@ -99,8 +99,8 @@ int Lists(const std::string &folder, const std::string &inflected, const std::st
     ReadFileBytes("Quillo.ini", &ini);
     const ConfigFile config = ParseConfig(ini, false);
     std::map<std::string, std::unique_ptr<Dictionary>> byLanguage;
-    for (const std::string &spec : languages) {
-        const std::string language = spec.substr(0, spec.find('=')), name = spec.substr(spec.find('=') + 1);
+    for (const std::string &pair : languages) {
+        const std::string language = pair.substr(0, pair.find('=')), name = pair.substr(pair.find('=') + 1);
         for (const DictionaryDescriptor &d : config.dictionaries) {
             if (d.name != name)
                 continue;
