@@ -78,7 +78,7 @@ const char kUsage[] =
     "Exit status: 0 on success, 1 on unreadable or malformed input, a failed\n"
     "write or no memory, 2 on wrong usage.\n"
     "\n"
-    "Examples: dictbuild --add \"French-English\" -l en \\\n"
+    "Examples: dictbuild --add \"English-French\" -l en \\\n"
     "            /usr/share/dictd/freedict-eng-fra.index\n"
     "          dictbuild -l cs slovnik.tab slovnik-cs\n"
     "          dictbuild -o ISO-8859-2 -l cs --write-table=lang/lang.cs-iso8859-2 \\\n"
