@@ -344,10 +344,12 @@ bool ReadParts(Build &b, std::string *err)
 
     switch (b.format) {
     case InputFormat::Dictd: {
-        std::vector<uint64_t> skipped;
-        bool read = ReadDictdInParts(b.opt.input, sinks, bads, &skipped, err, &b.rep.messages);
+        std::vector<uint64_t> skipped, unnamed;
+        bool read = ReadDictdInParts(b.opt.input, sinks, bads, &skipped, &unnamed, err, &b.rep.messages);
         for (uint64_t n : skipped)
             b.rep.skipped += n;
+        for (uint64_t n : unnamed)
+            b.rep.unnamed += n;
         return read;
     }
     case InputFormat::Ding:
@@ -523,6 +525,9 @@ void AddWarnings(const BuildOptions &opt, BuildReport *rep)
     if (rep->emptyParts > 0)
         rep->messages.push_back("warning: " + std::to_string(rep->emptyParts) + " part" +
                                 (rep->emptyParts == 1 ? "" : "s") + " with nothing before \" :: \" left out");
+    if (rep->unnamed > 0)
+        rep->messages.push_back("warning: " + std::to_string(rep->unnamed) + " article" +
+                                (rep->unnamed == 1 ? "" : "s") + " naming no headword left out");
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ struct BuildReport {
     uint64_t skipped = 0;          /* dictd header entries ("00-database-...") and StarDict entries
                                       without text (pictures, sounds) left out */
     uint64_t emptyParts = 0;       /* Ding parts with nothing before " :: ", left out */
+    uint64_t unnamed = 0;          /* dictd articles that name no headword, left out */
     uint64_t unrepresentable = 0;  /* characters the output set cannot hold, transliterated or '?' */
     uint64_t entriesChanged = 0;   /* entries holding such characters */
     uint64_t truncated = 0;        /* headwords cut to keep room for their translation */
@@ -116,7 +117,8 @@ bool ReadTabFile(const std::string &path, const EntrySink &sink, const Malformed
 bool ReadDingFile(const std::string &path, const EntrySink &sink, const MalformedSink &bad, uint64_t *emptyParts,
                   std::string *err);
 /* path: the .index file, the .dict or .dict.dz file, or their common base.
-** Header entries ("00-database-..." and "00database...") go to skipped. */
+** Header entries ("00-database-..." and "00database...") and articles
+** that name no headword go to skipped. */
 bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSink &bad,
                uint64_t *skipped, std::string *err);
 
@@ -145,12 +147,14 @@ std::string DictdIndexPath(const std::string &path);
 /* ReadDictd with the index cut into sinks.size() runs of whole lines, each
 ** read on a thread of its own with its own sink and bad (which therefore
 ** need no locks); the runs follow the index in the order of the vectors.
-** skipped receives each run's count of header entries. An exception thrown
+** skipped receives each run's count of header entries, unnamed its count of
+** articles left out because neither the index nor the article names their
+** headword. An exception thrown
 ** by a sink is passed on once every thread has stopped. A ".dict.dz" that
 ** is not compressed is read as it is, with a warning in warnings. */
 bool ReadDictdInParts(const std::string &path, const std::vector<EntrySink> &sinks,
-                      const std::vector<MalformedSink> &bads, std::vector<uint64_t> *skipped, std::string *err,
-                      std::vector<std::string> *warnings = nullptr);
+                      const std::vector<MalformedSink> &bads, std::vector<uint64_t> *skipped,
+                      std::vector<uint64_t> *unnamed, std::string *err, std::vector<std::string> *warnings = nullptr);
 
 /* Inflates a dictzip file (gzip with a table of chunks that inflate alone)
 ** into *out, several chunks at a time. false, with out emptied, for plain
@@ -187,8 +191,11 @@ bool DecodeDictdNumber(const char *text, size_t len, uint64_t *value);
 ** is kept at the end of the translation. An empty *headword, one the
 ** index folded to nothing, is taken from the first line: its first word
 ** when that holds no letter or digit ("-" of "- <n>"), else such a word in
-** parentheses ("$" of "Dollar-Zeichen ($) <n>", the line then kept). */
-std::string FlattenDictdBody(std::string *headword, const std::string &body);
+** parentheses ("$" of "Dollar-Zeichen ($) <n>", the line then kept), else
+** a name among the line's comma-separated ones that holds no letter or
+** digit ("." of "pero, . /pe.ro/ <conj>"): the repeat-th such name, as the
+** index repeats the line for each. *headword stays empty when none is left. */
+std::string FlattenDictdBody(std::string *headword, const std::string &body, size_t repeat = 0);
 
 /* The files a run with opt reads: the input and the files beside it that
 ** its format reads (those that exist or not), and the table file. */

@@ -18,8 +18,10 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#include <wctype.h>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -103,11 +105,56 @@ size_t HeadwordLength(const std::string &line, const std::string &headword)
     return best;
 }
 
+/* The C.UTF-8 character classes, for telling letters and digits beyond
+** ASCII; null where the system has no such locale. */
+locale_t Utf8Classes()
+{
+    static const locale_t classes = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    return classes;
+}
+
+/* The character that starts at *p (before e) as UTF-8, with *p moved past
+** it; a byte that starts no well-formed sequence is returned as -1. */
+int32_t NextUtf8(const char **p, const char *e)
+{
+    const unsigned char u = static_cast<unsigned char>(**p);
+    (*p)++;
+    if (u < 0x80)
+        return u;
+    int more = u >= 0xF0 && u <= 0xF4 ? 3 : u >= 0xE0 ? 2 : u >= 0xC2 && u < 0xE0 ? 1 : -1;
+    if (more < 0 || e - *p < more)
+        return -1;
+    int32_t c = u & (0x3F >> more);
+    for (int i = 0; i < more; i++) {
+        const unsigned char t = static_cast<unsigned char>((*p)[i]);
+        if ((t & 0xC0) != 0x80)
+            return -1;
+        c = c << 6 | (t & 0x3F);
+    }
+    *p += more;
+    return c;
+}
+
 /* Whether [b, e) holds no ASCII letter or digit, as a headword that dictd's
 ** index folds to nothing does ("$", ":-)", "\u00a7"). */
-bool HoldsNoAlnum(const char *b, const char *e)
+bool HoldsNoAsciiAlnum(const char *b, const char *e)
 {
     return std::none_of(b, e, [](char c) { return IsAsciiAlnum(static_cast<unsigned char>(c)); });
+}
+
+/* Whether [b, e) holds no letter or digit of any script ("\u3003" and
+** "\u30fb" do not, "\u4e2d" does). Bytes that are not UTF-8 count as none, as
+** an 8-bit text's symbols may be. */
+bool HoldsNoLetterOrDigit(const char *b, const char *e)
+{
+    const locale_t classes = Utf8Classes();
+    for (const char *p = b; p < e;) {
+        const int32_t c = NextUtf8(&p, e);
+        if (c < 0x80 ? c >= 0 && IsAsciiAlnum(static_cast<unsigned char>(c))
+                     : classes != locale_t(0) && iswalnum_l(wint_t(c), classes))
+            return false;
+    }
+    return true;
 }
 
 /* Where the article's first line names a headword that folds to nothing:
@@ -119,14 +166,14 @@ FoldedHeadword FindFoldedHeadword(const std::string &first, const char **b, cons
 {
     const char *const begin = first.data(), *const end = begin + first.size();
     const char *space = std::find(begin, end, ' ');
-    if (space > begin && HoldsNoAlnum(begin, space)) {
+    if (space > begin && HoldsNoAsciiAlnum(begin, space)) {
         *b = begin;
         *e = space;
         return FoldedHeadword::FirstWord;
     }
     for (const char *word = begin; word < end;) {
         const char *wordEnd = std::find(word, end, ' ');
-        if (wordEnd - word > 2 && *word == '(' && wordEnd[-1] == ')' && HoldsNoAlnum(word + 1, wordEnd - 1)) {
+        if (wordEnd - word > 2 && *word == '(' && wordEnd[-1] == ')' && HoldsNoAsciiAlnum(word + 1, wordEnd - 1)) {
             *b = word + 1;
             *e = wordEnd - 1;
             return FoldedHeadword::InParentheses;
@@ -136,8 +183,66 @@ FoldedHeadword FindFoldedHeadword(const std::string &first, const char **b, cons
     return FoldedHeadword::None;
 }
 
+/* The headwords an article's first line names that fold to nothing: the
+** line read as names separated by commas ("\u3003, onaji /.../, onajiku"),
+** each without its notes in /.../, [...] and <...>. */
+std::vector<std::string> UnspelledNames(const std::string &first)
+{
+    std::vector<std::string> names;
+    std::string name;
+    auto finish = [&]() {
+        const char *b = name.data(), *e = b + name.size();
+        TrimRange(b, e);
+        if (b != e && HoldsNoLetterOrDigit(b, e))
+            names.emplace_back(b, e);
+        name.clear();
+    };
+    for (size_t i = 0; i < first.size(); i++) {
+        const char c = first[i];
+        const char close = c == '/' ? '/' : c == '[' ? ']' : c == '<' ? '>' : '\0';
+        const size_t end = close != '\0' ? first.find(close, i + 1) : std::string::npos;
+        if (end != std::string::npos && (i == 0 || first[i - 1] == ' ' || c != '/'))
+            i = end;  // a note: left out
+        else if (c == ',')
+            finish();
+        else
+            name.push_back(c);
+    }
+    finish();
+    return names;
+}
+
+/* Names in *headword the headword that an empty one of the index stands
+** for, from the article's first line; repeat counts the identical index
+** lines before this one, each of which named one of the line's names.
+** Returns how many bytes at the start of first the headword takes (0: the
+** line stays whole in the translation); *headword stays empty when the
+** line names none left. */
+size_t NameFoldedHeadword(const std::string &first, size_t repeat, std::string *headword)
+{
+    const char *b = nullptr, *e = nullptr;
+    const FoldedHeadword found = FindFoldedHeadword(first, &b, &e);
+    const std::vector<std::string> names = UnspelledNames(first);
+    // The first word ("-" of "- <n>", "\u1e9e" of "\u1e9e /.../"), unless the
+    // line names others and that word is not the first of them ("\u3003,").
+    const bool firstNamed = names.empty() || names[0] == std::string(b != nullptr ? b : "", size_t(e - b));
+    if (found == FoldedHeadword::FirstWord && repeat == 0 && firstNamed) {
+        headword->assign(b, e);
+        return size_t(e - b);
+    }
+    if (!names.empty()) {
+        if (repeat < names.size())
+            *headword = names[repeat];
+    } else if (found == FoldedHeadword::InParentheses && repeat == 0) {
+        // A word in parentheses stands beside the article's own headword,
+        // which stays with the translation.
+        headword->assign(b, e);
+    }
+    return 0;
+}
+
 /* FlattenDictdBody into *out, reading the body where it lies. */
-void FlattenBody(std::string *headword, const char *body, size_t len, std::string *out)
+void FlattenBody(std::string *headword, const char *body, size_t len, std::string *out, size_t repeat = 0)
 {
     thread_local std::string first;
     out->clear();
@@ -184,14 +289,7 @@ void FlattenBody(std::string *headword, const char *body, size_t len, std::strin
     if (!headword->empty()) {
         length = HeadwordLength(first, *headword);
     } else {
-        const char *b = nullptr, *e = nullptr;
-        FoldedHeadword found = FindFoldedHeadword(first, &b, &e);
-        if (found != FoldedHeadword::None)
-            headword->assign(b, e);
-        // A word in parentheses stands beside the article's own headword,
-        // which stays with the translation.
-        if (found == FoldedHeadword::FirstWord)
-            length = size_t(e - b);
+        length = NameFoldedHeadword(first, repeat, headword);
     }
     if (length == 0) {
         // The first line is part of the translation after all.
@@ -507,10 +605,10 @@ bool DecodeDictdNumber(const char *text, size_t len, uint64_t *value)
     return true;
 }
 
-std::string FlattenDictdBody(std::string *headword, const std::string &body)
+std::string FlattenDictdBody(std::string *headword, const std::string &body, size_t repeat)
 {
     std::string out;
-    FlattenBody(headword, body.data(), body.size(), &out);
+    FlattenBody(headword, body.data(), body.size(), &out, repeat);
     return out;
 }
 
@@ -528,9 +626,10 @@ std::string DictdIndexPath(const std::string &path)
 bool ReadDictd(const std::string &path, const EntrySink &sink, const MalformedSink &bad,
                uint64_t *skipped, std::string *err)
 {
-    std::vector<uint64_t> skippedInParts;
-    bool ok = ReadDictdInParts(path, {sink}, {bad}, &skippedInParts, err);
-    *skipped += skippedInParts.empty() ? 0 : skippedInParts[0];
+    std::vector<uint64_t> skippedInParts, unnamedInParts;
+    bool ok = ReadDictdInParts(path, {sink}, {bad}, &skippedInParts, &unnamedInParts, err);
+    for (const std::vector<uint64_t> *counts : {&skippedInParts, &unnamedInParts})
+        *skipped += counts->empty() ? 0 : (*counts)[0];
     return ok;
 }
 
@@ -544,11 +643,12 @@ struct DictdInput {
     const std::vector<EntrySink> &sinks;
     const std::vector<MalformedSink> &bads;
     std::vector<uint64_t> *skipped;
+    std::vector<uint64_t> *unnamed;  /* each run's articles left out for naming no headword */
     std::vector<std::string> *warnings;
 
     DictdInput(const std::vector<EntrySink> &s, const std::vector<MalformedSink> &b, std::vector<uint64_t> *k,
-               std::vector<std::string> *w)
-        : sinks(s), bads(b), skipped(k), warnings(w)
+               std::vector<uint64_t> *u, std::vector<std::string> *w)
+        : sinks(s), bads(b), skipped(k), unnamed(u), warnings(w)
     {
     }
 };
@@ -563,8 +663,10 @@ bool ReadDictdFiles(const std::string &path, DictdInput *in, std::string *err)
 }
 
 /* One line of the index, as ForEachLine would give it, read in run part
-** into e and handed to that run's sink. false when the sink says stop. */
-bool TakeIndexLine(const DictdInput &in, RawEntry &e, const std::string &line, uint64_t lineNo, size_t part)
+** into e and handed to that run's sink; repeat counts the same lines just
+** before it. false when the sink says stop. */
+bool TakeIndexLine(const DictdInput &in, RawEntry &e, const std::string &line, uint64_t lineNo, size_t part,
+                   size_t repeat)
 {
     const MalformedSink &bad = in.bads[part];
     if (line.empty())
@@ -602,10 +704,11 @@ bool TakeIndexLine(const DictdInput &in, RawEntry &e, const std::string &line, u
     }
     e.line = lineNo;
     /* An empty headword is one dictd's index folded to nothing: the
-    ** article's first line names it. */
-    FlattenBody(&e.headword, in.data.data() + offset, size_t(length), &e.translation);
+    ** article's first line names it. An article that names none is real
+    ** data all the same (packaged lists hold a few): left out and counted. */
+    FlattenBody(&e.headword, in.data.data() + offset, size_t(length), &e.translation, repeat);
     if (e.headword.empty()) {
-        bad(Where(in.indexPath, lineNo), "empty headword, and the article names none");
+        (*in.unnamed)[part]++;
         return true;
     }
     return in.sinks[part](e);
@@ -643,6 +746,21 @@ IndexRuns CutIntoRuns(const BigBuffer &index, size_t parts)
     return runs;
 }
 
+/* How many lines just before the line [start, start + len) of index are
+** the same as it: dictd repeats an empty headword's line once for each name
+** of the article that folds to nothing. Looked at across runs. */
+size_t SameLinesBefore(const BigBuffer &index, const char *start, size_t len)
+{
+    size_t same = 0;
+    for (const char *at = start; size_t(at - index.data()) >= len + 1 && at[-1] == '\n'; same++) {
+        const char *before = at - 1 - len;
+        if ((before != index.data() && before[-1] != '\n') || std::memcmp(before, start, len) != 0)
+            break;
+        at = before;
+    }
+    return same;
+}
+
 /* Reads the lines of run part of the index. */
 void ReadRun(const DictdInput &in, const IndexRuns &runs, size_t part)
 {
@@ -655,9 +773,11 @@ void ReadRun(const DictdInput &in, const IndexRuns &runs, size_t part)
         const char *start = p;
         size_t len = size_t((nl != nullptr ? nl : end) - p);
         p = nl != nullptr ? nl + 1 : end;
+        // Told on the line as it stands in the file, its ending included.
+        const size_t repeat = len > 0 && *start == '\t' ? SameLinesBefore(in.index, start, len) : 0;
         LineContent(&start, &len, lineNo);
         line.assign(start, len);
-        if (!TakeIndexLine(in, e, line, lineNo, part))
+        if (!TakeIndexLine(in, e, line, lineNo, part, repeat))
             break;
     }
 }
@@ -665,12 +785,13 @@ void ReadRun(const DictdInput &in, const IndexRuns &runs, size_t part)
 }  // namespace
 
 bool ReadDictdInParts(const std::string &path, const std::vector<EntrySink> &sinks,
-                      const std::vector<MalformedSink> &bads, std::vector<uint64_t> *skipped, std::string *err,
-                      std::vector<std::string> *warnings)
+                      const std::vector<MalformedSink> &bads, std::vector<uint64_t> *skipped,
+                      std::vector<uint64_t> *unnamed, std::string *err, std::vector<std::string> *warnings)
 {
     const size_t parts = sinks.size();
     skipped->assign(parts, 0);
-    DictdInput in(sinks, bads, skipped, warnings);
+    unnamed->assign(parts, 0);
+    DictdInput in(sinks, bads, skipped, unnamed, warnings);
     if (!ReadDictdFiles(path, &in, err))
         return false;
 

@@ -130,11 +130,34 @@ TEST(DictdFormat, BodiesBecomeOneLine)
         {"", "Smiley (:-)) <masc>\n smiley\n", ":-)", "Smiley (:-)) <masc>; smiley"},
         {"", "Paragraph (§) <masc>\nsection\n", "§", "Paragraph (§) <masc>; section"},
         {"", "Katze <f>\ncat\n", "", "Katze <f>; cat"},  // names none
+        // Names separated by commas, notes left out; letters of any script.
+        {"", "pero, . /pˈeɾo/ <conj>\nsondern\n", ".", "pero, . /pˈeɾo/ <conj>; sondern"},
+        {"", "〃, おなじ /o/\nditto mark\n", "〃",
+         "〃, おなじ /o/; ditto mark"},
+        {"", "中黒 /t/, ・ /d/\ndot\n", "・",
+         "中黒 /t/, ・ /d/; dot"},
+        {"", " /aʁobˈaz/\na lostek\n", "", "/aʁobˈaz/; a lostek"},  // names none
+        // A letter that dictd folded all the same.
+        {"", "ẞ /ˈɛs/ <letter, neut>\nGroß-ß\n", "ẞ", "Groß-ß /ˈɛs/ <letter, neut>"},
+        {"", ",\nsobremanera\n", ",", "sobremanera"},
     };
     for (const auto &c : cases) {
         std::string headword = c.headword;
         EXPECT_EQ(FlattenDictdBody(&headword, c.body), c.expected) << c.body;
         EXPECT_EQ(headword, c.expectedHeadword) << c.body;
+    }
+}
+
+TEST(DictdFormat, RepeatedEmptyHeadwordsTakeTheArticlesNamesInTurn)
+{
+    // dictd lists "→, ←, ↑" three times under an empty headword.
+    const std::string body = " [ichi1]  矢印 /y/, →, ←,  [ichi1] "
+                             "↑ <n>\narrow\n";
+    const char *expected[] = {"→", "←", "↑", ""};
+    for (size_t repeat = 0; repeat < 4; repeat++) {
+        std::string headword;
+        FlattenDictdBody(&headword, body, repeat);
+        EXPECT_EQ(headword, expected[repeat]) << repeat;
     }
 }
 
@@ -198,6 +221,34 @@ TEST(DictdFormat, ReadsPlainAndCompressedBodies)
                                            " is not compressed: read as plain text"}
                 : std::vector<std::string>{};
         EXPECT_EQ(report.messages, warnings);
+    }
+}
+
+TEST(DictdFormat, ArticlesNamingNoHeadwordAreLeftOutAndCounted)
+{
+    TempDir dir;
+    DictdFixture f;
+    f.Add("", "→, ← <n>\narrow\n");
+    f.index += f.index;  // the index names the article once for each arrow
+    f.Add("", " /aʁobˈaz/\na lostek\n");
+    f.Add("dog", "dog\npes\n");
+    WriteFile(dir / "u.index", f.index);
+    WriteFile(dir / "u.dict", f.body);
+    for (unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        BuildOptions opt;
+        opt.input = dir / "u.index";
+        opt.table = LangTable("en-utf8");
+        opt.base = dir / "out";
+        opt.outputCharset = "UTF-8";
+        opt.threads = threads;
+        BuildReport report;
+        std::string err;
+        ASSERT_TRUE(DictBuildRun(opt, &report, &err)) << err;
+        EXPECT_EQ(Headwords(ReadFile(dir / "out.txt")),
+                  (std::vector<std::string>{"dog", "→", "←"}));
+        EXPECT_EQ(report.unnamed, 1u);
+        EXPECT_EQ(report.messages, std::vector<std::string>{"warning: 1 article naming no headword left out"});
     }
 }
 

@@ -21,6 +21,12 @@ TEST(PackagedLists, AddWholeWithoutKeepGoing)
         {"dict-freedict-eng-fra", "/usr/share/dictd/freedict-eng-fra.index", "en", 8799, ""},
         {"trans-de-en", "/usr/share/trans/de-en", "de", 391762,
          "dictbuild: warning: 1 part with nothing before \" :: \" left out\n"},
+        // Headwords the index folded to nothing: "." beside "pero", Japanese
+        // marks named among several; one article that names none at all.
+        {"dict-freedict-spa-deu", "/usr/share/dictd/freedict-spa-deu.index", "es", 22968, ""},
+        {"dict-freedict-jpn-rus", "/usr/share/dictd/freedict-jpn-rus.index", "en", 15494, ""},
+        {"dict-freedict-fra-bre", "/usr/share/dictd/freedict-fra-bre.index", "fr", 36019,
+         "dictbuild: warning: 1 article naming no headword left out\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.package);
