@@ -41,7 +41,7 @@ void Result(const char *name, double value, const char *unit, double goal)
 // place kept when it lies before the line's second tab.
 size_t ReferenceCount(const std::string &path, const std::string &charset, const std::string &term)
 {
-    const TextFold &fold = TextFold::ForCharset(charset);
+    const TextFold &fold = *TextFold::ForCharset(charset);
     const std::string t = fold.Fold(term);
     std::ifstream in(path, std::ios::binary);
     std::string line;

@@ -192,7 +192,7 @@ bool ChooseFolder(const RegistryRequest &req, std::string *folder, std::string *
 /* The table suffix of a charset: "UTF-8" gives "utf8", "ISO-8859-2" "iso8859-2". */
 std::string CharsetSuffix(const std::string &charset)
 {
-    if (IsUtf8Name(charset))
+    if (IsUtf8Charset(charset))
         return "utf8";
     std::string s;
     for (char c : charset)
@@ -296,8 +296,6 @@ bool PlanAdd(const RegistryRequest &req, const BuildOptions &opt, AddPlan *plan,
     std::string oldConfig, source;
     if (!ReadSmallFile(plan->config, &oldConfig, err) || !BuildCollationText(opt, &source, &plan->tableText, err))
         return false;
-    if (!IsUtf8Name(opt.outputCharset) && opt.outputCharset.find_first_of(",\r\n") != std::string::npos)
-        return Fail(err, "the character set '" + opt.outputCharset + "' cannot be named in Quillo.ini");
     if (!ChooseBase(plan->folder, req.name, opt.input, ReadRegistry(oldConfig), &plan->base, err) ||
         !ChooseTableSuffix(plan->folder, WantedTableSuffix(opt), plan->tableText, &plan->tableSuffix,
                            &plan->reuseTable, err))
@@ -306,7 +304,7 @@ bool PlanAdd(const RegistryRequest &req, const BuildOptions &opt, AddPlan *plan,
     e.name = req.name;
     e.file = plan->base;
     e.language = plan->tableSuffix;
-    e.charset = IsUtf8Name(opt.outputCharset) ? "UTF-8" : opt.outputCharset;
+    e.charset = CanonicalCharset(opt.outputCharset);
     e.rowHeight = req.rowHeight;
     e.autoSize = req.autoSize < 0 ? AutoSizeByDefault(opt) : req.autoSize != 0;
     return AddToRegistry(oldConfig, e, &plan->newConfig, err);

@@ -532,6 +532,13 @@ void AddWarnings(const BuildOptions &opt, BuildReport *rep)
 
 }  // namespace
 
+bool CheckOutputCharset(const std::string &charset, std::string *err)
+{
+    if (!CanonicalCharset(charset).empty())
+        return true;
+    return Fail(err, "the viewer cannot read the character set " + charset + ": give one of " + SupportedCharsets());
+}
+
 std::vector<std::string> DictBuildInputFiles(const BuildOptions &opt)
 {
     std::vector<std::string> inputs{opt.input};
@@ -556,12 +563,13 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
     BuildReport local;
     Build b(opt, report != nullptr ? *report : local);
     b.rep = BuildReport();
-    if (!CheckOutputsAreNoInputs(DictBuildInputFiles(opt), OutputFiles(opt), err))
+    if (!CheckOutputCharset(opt.outputCharset, err) ||
+        !CheckOutputsAreNoInputs(DictBuildInputFiles(opt), OutputFiles(opt), err))
         return false;
     if (!LoadBuildCollation(opt, &b.collation.table, &b.rep.messages, err))
         return false;
     ihash_fast_init(&b.collation.table, &b.fast);
-    b.utf8 = IsUtf8Name(opt.outputCharset);
+    b.utf8 = IsUtf8Charset(opt.outputCharset);
     b.format = opt.format == InputFormat::Guess ? GuessFormat(opt.input) : opt.format;
 
     BigBuffer entryBytes;
@@ -582,7 +590,7 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
             return false;
         /* A Ding list names the forms of its words: kept for the lookup. */
         size_t forms = 0;
-        if (b.format == InputFormat::Ding && !opt.reverse && IsUtf8Name(opt.inputCharset) &&
+        if (b.format == InputFormat::Ding && !opt.reverse && IsUtf8Charset(opt.inputCharset) &&
             !WriteDingForms(opt.input, opt.base + ".forms", &forms, err))
             return false;
     } catch (const std::bad_alloc &) {

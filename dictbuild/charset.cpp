@@ -23,14 +23,6 @@ void CloseIconv(iconv_t *cd)
     *cd = iconv_t(-1);
 }
 
-bool NameIs(const std::string &name, std::initializer_list<const char *> names)
-{
-    for (const char *n : names)
-        if (strcasecmp(name.c_str(), n) == 0)
-            return true;
-    return false;
-}
-
 bool IsControl(uint32_t cp)
 {
     return cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
@@ -91,11 +83,6 @@ bool DecodeUtf8(const unsigned char *p, size_t len, std::vector<uint32_t> *chars
 
 }  // namespace
 
-bool IsUtf8Name(const std::string &name)
-{
-    return NameIs(name, {"UTF-8", "UTF8"});
-}
-
 bool IsWellFormedUtf8(const std::string &text, bool *beyondAscii)
 {
     *beyondAscii = false;
@@ -153,9 +140,9 @@ bool CharsetConverter::Open(const std::string &from, const std::string &to, std:
     uint64_t lost = 0;
     asciiAsIs_ = Convert(probe, &back, &lost) && back == probe && lost == 0;
 
-    if (NameIs(from, {"UTF-8", "UTF8"}))
+    if (IsUtf8Charset(from))
         source_ = Source::Utf8;
-    else if (NameIs(from, {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1"}))
+    else if (CanonicalCharset(from) == "ISO-8859-1")
         source_ = Source::Latin1;
     // Character by character gives what the whole text gives as long as
     // transliteration looks at one character at a time, as the C locale's

@@ -12,8 +12,8 @@
 
 #include <iconv.h>
 
-// Whether name is one of the spellings of UTF-8.
-bool IsUtf8Name(const std::string &name);
+#include "Charset.h"
+
 
 // Whether text is well-formed UTF-8; *beyondAscii tells whether it holds a
 // character past ASCII.

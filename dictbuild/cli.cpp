@@ -6,6 +6,7 @@
 
 #include "input_output_apart.h"
 #include "output_lock.h"
+#include "Charset.h"
 
 namespace {
 
@@ -36,8 +37,10 @@ const char kUsage[] =
     "  -f, --format=FORMAT        input format: tab, dictd, ding or stardict\n"
     "                               (default: guessed from INPUT)\n"
     "  -i, --input-charset=SET    character set of INPUT (default: UTF-8)\n"
-    "  -o, --output-charset=SET   character set of BASE.txt (default: UTF-8);\n"
-    "                               an 8-bit set loses the characters it lacks\n"
+    "  -o, --output-charset=SET   character set of BASE.txt (default: UTF-8):\n"
+    "                               UTF-8, ISO-8859-N, windows-125N, KOI8-R or\n"
+    "                               KOI8-U, the sets the viewer reads; an 8-bit\n"
+    "                               set loses the characters it lacks\n"
     "  -l, --language=LANG        sort by the table of LANG (cs, de, en, es, fr,\n"
     "                               hu, it, nl, pl, pt, sk, sv, ...)\n"
     "      --write-table=FILE     also write the table sorted by, in the output\n"
@@ -239,6 +242,12 @@ int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::
         out << "dictbuild (Quillo) 0.2\n";
         return DICTBUILD_OK;
     }
+    std::string err;
+    if (!CheckOutputCharset(cl.opt.outputCharset, &err)) {
+        errs << "dictbuild: " << err << "\n";
+        return DICTBUILD_FAILED;
+    }
+    cl.opt.outputCharset = CanonicalCharset(cl.opt.outputCharset);
     cl.opt.onWait = [&errs](const std::string &folder) {
         errs << "dictbuild: waiting for another run writing into " << folder << std::endl;
     };
@@ -261,7 +270,6 @@ int DictBuildMain(const std::vector<std::string> &args, std::ostream &out, std::
         for (const char *ext : {".txt", ".ind", ".sind"})
             if (ResolvedTarget(cl.tableOut) == ResolvedTarget(opt.base + ext))
                 return UsageError(errs, "--write-table=" + cl.tableOut + " would overwrite " + opt.base + ext);
-    std::string err;
     if (!cl.tableOut.empty() && !CheckOutputsAreNoInputs(DictBuildInputFiles(opt), {cl.tableOut}, &err)) {
         errs << "dictbuild: " << err << "\n";
         return DICTBUILD_FAILED;

@@ -114,12 +114,12 @@ bool CheckTableCharset(const std::string &path, const std::string &text, const s
 {
     bool beyondAscii = false;
     bool utf8 = IsWellFormedUtf8(text, &beyondAscii);
-    if (IsUtf8Name(charset) && !utf8) {
+    if (IsUtf8Charset(charset) && !utf8) {
         *err = "collation table " + path + " is in an 8-bit character set, not in the output set " + charset +
                ": give a table in " + charset + " or --language";
         return false;
     }
-    if (!IsUtf8Name(charset) && utf8 && beyondAscii) {
+    if (!IsUtf8Charset(charset) && utf8 && beyondAscii) {
         *err = "collation table " + path + " is in UTF-8, not in the output set " + charset + ": give a table in " +
                charset + " or --language, which converts the language's table";
         return false;
@@ -200,7 +200,7 @@ bool ConvertCollation(const std::string &utf8Text, const std::string &charset, s
                       std::string *err)
 {
     out->clear();
-    if (IsUtf8Name(charset)) {
+    if (IsUtf8Charset(charset)) {
         *out = utf8Text;
         return true;
     }

@@ -34,7 +34,7 @@ struct BuildOptions {
     std::string base;         /* outputs: base.txt, base.ind and, on request, base.sind */
     InputFormat format = InputFormat::Guess;
     std::string inputCharset = "UTF-8";
-    std::string outputCharset = "UTF-8";
+    std::string outputCharset = "UTF-8";  /* one CanonicalCharset knows */
     bool writeSind = false;   /* also write base.sind, the source index stripper reads */
     bool keepGoing = false;   /* leave malformed entries out (still reported) instead of failing */
     bool reverse = false;     /* swap headword and translation */
@@ -196,6 +196,10 @@ bool DecodeDictdNumber(const char *text, size_t len, uint64_t *value);
 ** digit ("." of "pero, . /pe.ro/ <conj>"): the repeat-th such name, as the
 ** index repeats the line for each. *headword stays empty when none is left. */
 std::string FlattenDictdBody(std::string *headword, const std::string &body, size_t repeat = 0);
+
+/* Whether charset is one the viewer reads text in; false, with *err naming
+** those it reads, when not. */
+bool CheckOutputCharset(const std::string &charset, std::string *err);
 
 /* The files a run with opt reads: the input and the files beside it that
 ** its format reads (those that exist or not), and the table file. */

@@ -1,5 +1,6 @@
 #include "DictionaryText.h"
 
+#include "Charset.h"
 #include "RegularFile.h"
 #include "Utf8.h"
 
@@ -7,18 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include <iconv.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-bool NamesUtf8(std::string name)
-{
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return name == "utf-8" || name == "utf8";
-}
 
 // The recode pairs chained into one table, as replacing each pair's first
 // byte by its second over the whole text, pair after pair, would do.
@@ -61,25 +55,17 @@ bool TextCodec::Open(const std::string &charset, const std::vector<std::pair<cha
 {
     toFile = ChainPairs(recode, true);
     toDisplay = ChainPairs(recode, false);
-    utf8 = NamesUtf8(charset);
+    utf8 = IsUtf8Charset(charset);
     if (utf8)
         return true;
-    iconv_t cd = iconv_open("UTF-32LE", charset.empty() ? "ISO-8859-1" : charset.c_str());
-    if (cd == iconv_t(-1))
+    const ByteCharacters *codes = CharactersOfBytes(charset);
+    if (codes == nullptr)
         return false;
+    charOfByte = *codes;
     byteOfChar.clear();
-    for (int b = 0; b < 256; b++) {
-        char in = char(b);
-        uint32_t out = 0;
-        char *inp = &in, *outp = reinterpret_cast<char *>(&out);
-        size_t inLeft = 1, outLeft = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        const bool ok = iconv(cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1) && outLeft == 0;
-        charOfByte[size_t(b)] = ok ? out : kNoCharacter;
-        if (ok && !byteOfChar.count(out))
-            byteOfChar[out] = char(b);
-    }
-    iconv_close(cd);
+    for (int b = 0; b < 256; b++)
+        if (charOfByte[size_t(b)] != kNoCharacter && !byteOfChar.count(charOfByte[size_t(b)]))
+            byteOfChar[charOfByte[size_t(b)]] = char(b);
     return true;
 }
 

@@ -24,8 +24,8 @@
 // with the recode pairs in force for it.
 class TextCodec {
 public:
-    // False for a charset the system's converter does not know, or one that
-    // is neither UTF-8 nor one byte a character.
+    // False for a charset the charset library does not know, as the
+    // viewer's model refuses it too.
     bool Open(const std::string &charset, const std::vector<std::pair<char, char>> &recode);
     // The dictionary's bytes of UTF-8 text; false when a character has none.
     bool FromUtf8(const std::string &utf8, std::string *bytes) const;
@@ -34,7 +34,7 @@ public:
 
 private:
     bool utf8 = false;
-    std::array<uint32_t, 256> charOfByte{};     // 8-bit: code point of each byte; 0xFFFFFFFF none
+    std::array<uint32_t, 256> charOfByte{};     // 8-bit: code point of each byte; kNoCharacter none
     std::unordered_map<uint32_t, char> byteOfChar;
     std::array<char, 256> toFile{}, toDisplay{};  // the recode pairs, chained
 };

@@ -229,7 +229,7 @@ void Walker::Descend(size_t d, uint32_t lo, uint32_t hi)
 // The characters of UTF-8 text in lower case without accents.
 std::vector<uint32_t> FoldedChars(const std::string &utf8)
 {
-    const std::string folded = TextFold::ForCharset("UTF-8").Fold(utf8);
+    const std::string folded = TextFold::Utf8().Fold(utf8);
     std::vector<uint32_t> chars;
     for (size_t i = 0, len; i < folded.size(); i += len)
         chars.push_back(DecodeUtf8At(folded, i, &len));
@@ -271,7 +271,7 @@ int WeightedEdits(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b
 
 CodeClasses::CodeClasses(const DictionaryText &text)
 {
-    const TextFold &folding = TextFold::ForCharset("UTF-8");
+    const TextFold &folding = TextFold::Utf8();
     std::map<std::string, uint16_t> ids;
     const ihash_table &t = text.Collation();
     for (int32_t u = 0; t.units && u <= t.last; u++) {

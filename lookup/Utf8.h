@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr uint32_t kNoCharacter = 0xFFFFFFFFu;
+#include "Charset.h"  // kNoCharacter
 
 // The code point that starts at text[i] and its length in bytes; a byte that
 // starts no well-formed sequence is kNoCharacter of one byte.

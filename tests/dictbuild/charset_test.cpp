@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "charset.h"
+#include "dictbuild_test_util.h"
+
+using namespace dictbuild_test;
 
 namespace {
 
@@ -139,6 +142,37 @@ TEST(CharsetShortcuts, TrickyTextAgreesWithIconv)
             }
             p.Check(all, "every byte");
         }
+}
+
+// -o takes the sets the viewer reads under any of their names and lists the
+// name the viewer knows; any other set is refused, with those it reads,
+// before anything is written.
+TEST(OutputCharset, OnlySetsTheViewerReadsUnderItsNames)
+{
+    const struct {
+        const char *given, *listed;  // listed "": refused
+    } cases[] = {
+        {"latin2", "ISO-8859-2"},   {"ISO_8859-2", "ISO-8859-2"}, {"iso8859-2", "ISO-8859-2"},
+        {"CP1250", "windows-1250"}, {"utf8", "UTF-8"},            {"ISO-8859-2//TRANSLIT", ""},
+        {"GB18030", ""},            {"EBCDIC-US", ""},            {"SHIFT_JIS", ""},
+        {"UTF-16", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.given);
+        TempDir dir;
+        WriteFile(dir / "in.tab", "a\tx\n");
+        CliRun r = Main({"-q", "--add=D", "--folder", dir / "home", "-l", "cs", "-o", c.given, dir / "in.tab"});
+        if (*c.listed != '\0') {
+            EXPECT_EQ(r.status, DICTBUILD_OK) << r.err;
+            EXPECT_NE(ReadFile(dir / "home/Quillo.ini").find("," + std::string(c.listed) + "\n"), std::string::npos)
+                << ReadFile(dir / "home/Quillo.ini");
+            continue;
+        }
+        EXPECT_EQ(r.status, DICTBUILD_FAILED);
+        EXPECT_EQ(r.err, "dictbuild: the viewer cannot read the character set " + std::string(c.given) +
+                             ": give one of " + SupportedCharsets() + "\n");
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.tab"});
+    }
 }
 
 }  // namespace

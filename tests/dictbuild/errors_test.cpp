@@ -51,7 +51,7 @@ TEST(Errors, ExitStatusAndMessage)
         {"language and a table", "a\tx\n", goodTable, {"-l", "cs"}, DICTBUILD_USAGE,
          "(--language takes the place of TABLE)"},
         {"unknown charset", "a\tx\n", goodTable, {"-o", "NO-SUCH-SET"}, DICTBUILD_FAILED,
-         "unknown character set NO-SUCH-SET"},
+         "the viewer cannot read the character set NO-SUCH-SET: give one of UTF-8, "},
         {"output folder missing", "a\tx\n", goodTable, {"--base-in-missing-folder"}, DICTBUILD_FAILED,
          "cannot write"},
         {"unknown option", "a\tx\n", goodTable, {"--frobnicate"}, DICTBUILD_USAGE,

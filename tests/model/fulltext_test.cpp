@@ -41,7 +41,7 @@ std::string Encode(const std::string &utf8, const std::string &charset)
 
 std::string FoldUtf8(const std::string &utf8, const std::string &charset)
 {
-    std::string folded = TextFold::ForCharset(charset).Fold(Encode(utf8, charset));
+    std::string folded = TextFold::ForCharset(charset)->Fold(Encode(utf8, charset));
     return charset == "UTF-8" ? folded : Convert(folded, charset.empty() ? "ISO-8859-1" : charset.c_str(), "UTF-8");
 }
 
@@ -73,8 +73,8 @@ TEST(TextFoldTest, FoldsCaseAndDiacriticsInEachCharset)
 
 TEST(TextFoldTest, NoByteFoldsIntoALineFeedOrTab)
 {
-    for (const char *cs : {"ISO-8859-1", "ISO-8859-2", "windows-1250", "KOI8-R", "no-such-charset"}) {
-        const TextFold &f = TextFold::ForCharset(cs);
+    for (const char *cs : {"ISO-8859-1", "ISO-8859-2", "windows-1250", "windows-1258", "KOI8-R", "US-ASCII"}) {
+        const TextFold &f = *TextFold::ForCharset(cs);
         for (int b = 0; b < 256; b++) {
             std::string folded = f.Fold(std::string(1, char(b)));
             bool keeps = b == '\n' || b == '\t';
@@ -86,16 +86,16 @@ TEST(TextFoldTest, NoByteFoldsIntoALineFeedOrTab)
 TEST(TextFoldTest, EncodesTypedWordsIntoTheCharset)
 {
     std::string out;
-    EXPECT_TRUE(TextFold::ForCharset("windows-1250").FromUtf8("žlutý", &out));
+    EXPECT_TRUE(TextFold::ForCharset("windows-1250")->FromUtf8("žlutý", &out));
     EXPECT_EQ(out, "\x9Elut\xFD");
-    EXPECT_TRUE(TextFold::ForCharset("ISO-8859-2").FromUtf8("žlutý", &out));
+    EXPECT_TRUE(TextFold::ForCharset("ISO-8859-2")->FromUtf8("žlutý", &out));
     EXPECT_EQ(out, "\xBElut\xFD");
-    EXPECT_FALSE(TextFold::ForCharset("ISO-8859-1").FromUtf8("žlutý", &out));
-    EXPECT_TRUE(TextFold::ForCharset("ISO-8859-1").FromUtf8("žlutý", &out, true));
+    EXPECT_FALSE(TextFold::ForCharset("ISO-8859-1")->FromUtf8("žlutý", &out));
+    EXPECT_TRUE(TextFold::ForCharset("ISO-8859-1")->FromUtf8("žlutý", &out, true));
     EXPECT_EQ(out, "zlut\xFD");
-    EXPECT_FALSE(TextFold::ForCharset("ISO-8859-1").FromUtf8("日本", &out, true));
-    EXPECT_FALSE(TextFold::ForCharset("windows-1250").FromUtf8("\xC3", &out));  // no UTF-8
-    EXPECT_TRUE(TextFold::ForCharset("UTF-8").FromUtf8("žlutý", &out));
+    EXPECT_FALSE(TextFold::ForCharset("ISO-8859-1")->FromUtf8("日本", &out, true));
+    EXPECT_FALSE(TextFold::ForCharset("windows-1250")->FromUtf8("\xC3", &out));  // no UTF-8
+    EXPECT_TRUE(TextFold::ForCharset("UTF-8")->FromUtf8("žlutý", &out));
     EXPECT_EQ(out, "žlutý");
 }
 
@@ -110,6 +110,28 @@ std::vector<uint32_t> Rows(const ScanRequest &req, ScanState *state = nullptr)
     if (state)
         *state = s;
     return rows;
+}
+
+// A charset the model refuses has no fold either, so a search of such a
+// text fails rather than folding it as some other set; another name of a
+// set it reads folds alike.
+TEST(FullTextScanTest, FailsForACharsetTheModelRefuses)
+{
+    TempDir dir;
+    WriteFile(dir / "d.txt", "a\tb\n");
+    ScanRequest req;
+    req.path = dir / "d.txt";
+    req.query.term = "a";
+    for (const char *charset : {"no-such-charset", "SHIFT_JIS", "GB18030", "ISO-8859-2//TRANSLIT"}) {
+        EXPECT_EQ(TextFold::ForCharset(charset), nullptr) << charset;
+        req.charset = charset;
+        ScanState state;
+        EXPECT_TRUE(Rows(req, &state).empty()) << charset;
+        EXPECT_EQ(state, ScanState::Failed) << charset;
+    }
+    EXPECT_EQ(TextFold::ForCharset("latin2"), TextFold::ForCharset("ISO-8859-2"));
+    req.charset = "latin2";
+    EXPECT_EQ(Rows(req), std::vector<uint32_t>{0});
 }
 
 struct DictCase {
@@ -200,7 +222,7 @@ TEST(FullTextScanTest, SuggestsDistinctHeadwordsThatBeginWithTheFoldedWord)
 // it lies in the first two fields.
 std::vector<uint32_t> ReferenceRows(const std::string &text, const std::string &charset, const std::string &term)
 {
-    const TextFold &f = TextFold::ForCharset(charset);
+    const TextFold &f = *TextFold::ForCharset(charset);
     std::string t = f.Fold(term);
     std::vector<uint32_t> rows;
     uint32_t row = 0;

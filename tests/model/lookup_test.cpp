@@ -256,12 +256,14 @@ TEST(Charset, BytesThatAreNoTextShowByteForByte)
 
 namespace {
 
-TEST(Charset, NamesTheToolkitKnowsLoadOthersFail)
+// The names the charset library knows, under any spelling; US-ASCII text
+// shows a byte past ASCII as itself, as ISO-8859-1 does.
+TEST(Charset, NamesTheCharsetLibraryKnowsLoadOthersFail)
 {
     TempDir dir;
     DictionaryDescriptor d = MakeDictionary(dir, "d", AsciiTable(), {"a\xE9\t1"});
     const std::pair<const char *, const wchar_t *> known[] = {
-        {"US-ASCII", L"a\u00E9"}, {"ISO-8859-1", L"a\u00E9"}, {"iso8859-2", L"a\u00E9"},
+        {"US-ASCII", L"a\u00E9"}, {"ISO-8859-1", L"a\u00E9"}, {"iso8859-2", L"a\u00E9"}, {"latin2", L"a\u00E9"},
         {"windows-1250", L"a\u00E9"}, {"KOI8-R", L"a\u0418"}, {"utf8", L"a\u00E9"},  // not UTF-8: shown byte for byte
     };
     for (const auto &[name, shown] : known) {
@@ -270,7 +272,7 @@ TEST(Charset, NamesTheToolkitKnowsLoadOthersFail)
         ASSERT_TRUE(table.OpenDictionary(d)) << name;
         EXPECT_EQ(table.GetValue(0, 0), wxString(shown)) << name;
     }
-    for (const char *name : {"latin2", "no-such-charset", "default", "\xC3\xA9"}) {
+    for (const char *name : {"no-such-charset", "default", "\xC3\xA9"}) {
         BigGridTable table;
         d.charset = name;
         EXPECT_FALSE(table.OpenDictionary(d)) << name;

@@ -366,12 +366,19 @@ TEST_F(FailedLoad, MissingOrDamagedIndexChangesOnlyAutoSizeRows)
     }
 }
 
+// A set dictbuild cannot write fails too, though the toolkit knows it; the
+// other names of a set it writes open.
 TEST_F(FailedLoad, UnknownCharsetFailsLikeAMissingIndex)
 {
-    next.charset = "no-such-charset";
-    EXPECT_FALSE(table.OpenDictionary(next));
-    EXPECT_TRUE(table.autoSizeRows);
-    ExpectShownIntact();
+    for (const char *charset : {"no-such-charset", "SHIFT_JIS", "UTF-16", "GB18030", "ISO-8859-2//TRANSLIT"}) {
+        SCOPED_TRACE(charset);
+        next.charset = charset;
+        EXPECT_FALSE(table.OpenDictionary(next));
+        EXPECT_TRUE(table.autoSizeRows);
+        ExpectShownIntact();
+    }
+    next.charset = "latin2";
+    EXPECT_TRUE(table.OpenDictionary(next));
 }
 
 // The shown dictionary stays whole, its index included: rows that are not

@@ -100,7 +100,9 @@ ScanRequest BigGridTable::TextSearch(const wxString &typed, ScanRequest::Mode mo
     std::string bytes;
     // Folded, a missing letter may still match as its base letter; exactly,
     // it cannot be in the file.
-    if (!TextFold::ForCharset(charset).FromUtf8(req.query.term, &bytes, !req.query.exact))
+    // An open dictionary's charset always has a fold; the scan fails without.
+    const TextFold *fold = TextFold::ForCharset(charset);
+    if (fold == nullptr || !fold->FromUtf8(req.query.term, &bytes, !req.query.exact))
         bytes.clear();
     RecodeText(bytes, true);
     req.query.term = bytes;

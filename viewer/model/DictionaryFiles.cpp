@@ -1,5 +1,6 @@
 #include "DictionaryFiles.h"
 
+#include "Charset.h"
 #include "RegularFile.h"
 
 #include <wx/string.h>
@@ -11,13 +12,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Only names the toolkit knows by itself are taken ("UTF-8", "ISO-8859-2",
-// "windows-1250", "KOI8-R" and their usual spellings): asking its font mapper
-// about other names would read, and could create, a configuration file.
-// The ASCII names give null, which reads bytes as ISO-8859-1, a superset.
+// Only the sets the charset library knows, the ones dictbuild writes, and
+// under their canonical names, which the toolkit knows by itself: asking
+// its font mapper about other names would read, and could create, a
+// configuration file, and it also knows sets of more than a byte a
+// character, which the lookup cannot read. US-ASCII gives null, which reads
+// bytes as ISO-8859-1, a superset.
 bool MakeCharsetConv(const std::string &charset, std::unique_ptr<wxCSConv> &conv)
 {
-    wxFontEncoding enc = wxFontMapperBase::GetEncodingFromName(wxString::FromAscii(charset.c_str()));
+    const std::string canonical = CanonicalCharset(charset);
+    if (canonical.empty())
+        return false;
+    wxFontEncoding enc = wxFontMapperBase::GetEncodingFromName(wxString::FromAscii(canonical.c_str()));
     if (enc == wxFONTENCODING_DEFAULT || enc == wxFONTENCODING_ISO8859_1) {
         conv.reset();
         return true;

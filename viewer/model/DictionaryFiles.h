@@ -18,9 +18,8 @@
 class wxCSConv;
 
 // A converter for a dictionary's charset: null for ISO-8859-1 (and ASCII),
-// which keep bytes as they are. False for a name the toolkit does not know
-// by itself; other names are never looked up, as that would read, and could
-// create, a configuration file.
+// which keep bytes as they are. False for a name the charset library does
+// not know (CanonicalCharset), as the folding and the lookup refuse it.
 bool MakeCharsetConv(const std::string &charset, std::unique_ptr<wxCSConv> &conv);
 
 // The most of a collation table file that is read; whole lines up to it

@@ -432,7 +432,7 @@ private:
     const std::atomic<bool> &cancel;
     const bool wantHeadwords;
     const std::function<void(std::vector<ScanHit> &)> &onHits;
-    const TextFold &fold;
+    const TextFold *fold;  // null for a charset the model refuses too
     std::shared_ptr<Pieces> shared;
     std::unique_ptr<PieceSearch> ownSearch;  // this thread's, for pieces it searches while it waits
 
@@ -446,9 +446,11 @@ private:
 ScanState Scan::Run()
 {
     const std::string &term = req.query.term;
+    if (fold == nullptr)
+        return ScanState::Failed;
     if (term.empty() || term.find_first_of("\n\t") != std::string::npos)
         return ScanState::Done;
-    std::string needle = req.query.exact ? term : fold.Fold(term), pattern;
+    std::string needle = req.query.exact ? term : fold->Fold(term), pattern;
     if (!req.query.exact && HasWildcards(needle)) {
         pattern = needle;
         needle = LongestLiteral(pattern);
@@ -468,7 +470,7 @@ ScanState Scan::Run()
         close(fd);
         return ScanState::Failed;
     }
-    shared = std::make_shared<Pieces>(req, fold, wantHeadwords, fd, uint64_t(st.st_size));
+    shared = std::make_shared<Pieces>(req, *fold, wantHeadwords, fd, uint64_t(st.st_size));
     shared->needle = needle;
     shared->pattern = pattern;
     FileId id{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
@@ -618,7 +620,7 @@ std::vector<ScanHit> FindFoldedHeadwords(const std::string &path, const std::str
 
 std::vector<std::pair<size_t, size_t>> MatchedCharacters(const std::string &cell, const FullTextQuery &query)
 {
-    const TextFold &fold = TextFold::ForCharset("UTF-8");
+    const TextFold &fold = TextFold::Utf8();
     // The cell folded a character at a time, and the character each byte
     // of the fold came from.
     std::string folded;

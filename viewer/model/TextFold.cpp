@@ -1,14 +1,13 @@
 #include "TextFold.h"
 
-#include <cerrno>
+#include "Charset.h"
+
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
 
-#include <iconv.h>
-#include <strings.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -155,34 +154,6 @@ int DecodeUtf8(const unsigned char *p, size_t n, uint32_t *c)
     return len;
 }
 
-bool NameIsUtf8(const std::string &name)
-{
-    return strcasecmp(name.c_str(), "UTF-8") == 0 || strcasecmp(name.c_str(), "UTF8") == 0;
-}
-
-// The character of each byte of an 8-bit charset, by the system's
-// converter; false when it does not know the name.
-bool ReadEightBit(const std::string &charset, std::array<uint32_t, 256> &codes)
-{
-    iconv_t cd = iconv_open("UTF-32LE", charset.c_str());
-    if (cd == iconv_t(-1))
-        return false;
-    for (int b = 0; b < 256; b++) {
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        char in = char(b);
-        unsigned char out[16];
-        char *ip = &in, *op = reinterpret_cast<char *>(out);
-        size_t il = 1, ol = sizeof out;
-        size_t r = iconv(cd, &ip, &il, &op, &ol);
-        codes[size_t(b)] = 0xFFFFFFFFu;
-        if (r != size_t(-1) && il == 0 && sizeof out - ol == 4)
-            codes[size_t(b)] = uint32_t(out[0]) | uint32_t(out[1]) << 8 | uint32_t(out[2]) << 16 |
-                               uint32_t(out[3]) << 24;
-    }
-    iconv_close(cd);
-    return true;
-}
-
 #ifdef __SSE2__
 // Lower-case ASCII letters of 16 bytes that are all ASCII.
 inline __m128i LowerAscii(__m128i v)
@@ -195,39 +166,47 @@ inline __m128i LowerAscii(__m128i v)
 
 } // namespace
 
-const TextFold &TextFold::ForCharset(const std::string &charset)
+const TextFold *TextFold::ForCharset(const std::string &charset)
 {
     return ForCharset(charset, std::string());
 }
 
-const TextFold &TextFold::ForCharset(const std::string &charset, const std::string &recode)
+const TextFold &TextFold::Utf8()
 {
+    return *ForCharset("UTF-8");
+}
+
+const TextFold *TextFold::ForCharset(const std::string &charset, const std::string &recode)
+{
+    const ByteCharacters *codes = CharactersOfBytes(charset);
+    if (codes == nullptr && !IsUtf8Charset(charset))
+        return nullptr;
     static std::mutex lock;
     // Never destroyed: a search's threads may still fold a piece while the
     // program ends.
-    static auto *folds = new std::map<std::pair<std::string, std::string>, std::unique_ptr<TextFold>>;
+    static auto *folds = new std::map<std::pair<const ByteCharacters *, std::string>, std::unique_ptr<TextFold>>;
     const std::string map = recode.size() == 256 ? recode : std::string();
     std::lock_guard<std::mutex> hold(lock);
-    std::unique_ptr<TextFold> &f = (*folds)[{charset, map}];
+    std::unique_ptr<TextFold> &f = (*folds)[{codes, map}];
     if (!f) {
-        f.reset(new TextFold(charset));
+        f.reset(new TextFold(codes));
         f->ComposeRecode(map);
         f->FillOneByteFold();
     }
-    return *f;
+    return f.get();
 }
 
-TextFold::TextFold(const std::string &charset)
+TextFold::TextFold(const ByteCharacters *codes)
 {
     for (int b = 0; b < 128; b++) {
         uint32_t c[2];
         int n = FoldChar(uint32_t(b), c);
         byteFold[size_t(b)] = {uint16_t(n ? c[0] : uint32_t(b)), 1};
     }
-    if (NameIsUtf8(charset))
+    if (codes == nullptr)
         BuildUtf8();
     else
-        BuildEightBit(charset.empty() ? "ISO-8859-1" : charset);
+        BuildEightBit(*codes);
 }
 
 // An 8-bit fold takes the map into its table; UTF-8 text is mapped before
@@ -286,24 +265,18 @@ void TextFold::BuildUtf8()
     }
 }
 
-void TextFold::BuildEightBit(const std::string &charset)
+void TextFold::BuildEightBit(const ByteCharacters &codes)
 {
-    bool any = false;
-    if (ReadEightBit(charset, codeOfByte))
-        for (int b = 128; b < 256; b++)
-            any = any || codeOfByte[size_t(b)] != kNoChar;
-    if (!any)  // unknown, ASCII, or not read byte by byte: as ISO-8859-1
-        for (uint32_t b = 0; b < 256; b++)
-            codeOfByte[b] = b;
+    codeOfByte = codes;
     std::map<uint32_t, uint8_t> byteOf;
     for (int b = 255; b >= 0; b--)
-        if (codeOfByte[size_t(b)] != kNoChar)
+        if (codeOfByte[size_t(b)] != kNoCharacter)
             byteOf[codeOfByte[size_t(b)]] = uint8_t(b);
     for (int b = 128; b < 256; b++) {
         Folded &d = byteFold[size_t(b)];
         d = {uint16_t(b), 1};
         uint32_t f[2];
-        int n = codeOfByte[size_t(b)] == kNoChar ? 0 : FoldChar(codeOfByte[size_t(b)], f);
+        int n = codeOfByte[size_t(b)] == kNoCharacter ? 0 : FoldChar(codeOfByte[size_t(b)], f);
         uint8_t out[2];
         bool ok = n > 0;
         for (int i = 0; i < n && ok; i++) {
@@ -460,7 +433,7 @@ bool TextFold::FromUtf8(const std::string &utf8Text, std::string *out, bool fold
     }
     std::map<uint32_t, char> byteOf;
     for (int b = 255; b >= 0; b--)
-        if (codeOfByte[size_t(b)] != kNoChar)
+        if (codeOfByte[size_t(b)] != kNoCharacter)
             byteOf[codeOfByte[size_t(b)]] = char(b);
     const unsigned char *s = reinterpret_cast<const unsigned char *>(utf8Text.data());
     for (size_t i = 0; i < utf8Text.size();) {

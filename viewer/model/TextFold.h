@@ -4,9 +4,9 @@
 // stay as they are and nothing else folds into them, so folded text keeps
 // the lines and fields of the text it came from.
 //
-// The tables are built once per charset name and kept for the run. The
-// 8-bit charsets are read through the system's converter (iconv) once, 256
-// bytes each; UTF-8 folds the Latin, Greek and Cyrillic letters of two-byte
+// The tables are built once per charset and kept for the run. An 8-bit
+// charset folds by the character of each byte as the charset library reads
+// it; UTF-8 folds the Latin, Greek and Cyrillic letters of two-byte
 // characters (and capital sharp s) and keeps every other byte as it is.
 #ifndef QUILLO_TEXT_FOLD_H
 #define QUILLO_TEXT_FOLD_H
@@ -17,20 +17,24 @@
 #include <string>
 #include <vector>
 
+#include "Charset.h"
+
 class TextFold {
 public:
     // Folded text is at most this many times as long as the text folded.
     static constexpr size_t kMaxGrowth = 2;
 
     // The fold of a dictionary's charset as the configuration names it; empty
-    // means ISO-8859-1. A name the converter does not know, or a charset it
-    // cannot read byte by byte, folds like ISO-8859-1, as the viewer shows
-    // such bytes. Safe to call from any thread.
-    static const TextFold &ForCharset(const std::string &charset);
+    // means ISO-8859-1. Null for a name the charset library does not know,
+    // as the model refuses to open such a dictionary. Safe to call from any
+    // thread.
+    static const TextFold *ForCharset(const std::string &charset);
     // The same fold after a map of the file's bytes: recode[b] is the byte
     // shown for byte b (256 bytes; empty is no map). Text is folded as the
     // grid shows it, so a letter the map brings into the charset folds too.
-    static const TextFold &ForCharset(const std::string &charset, const std::string &recode);
+    static const TextFold *ForCharset(const std::string &charset, const std::string &recode);
+    // The fold of UTF-8, which every caller may take.
+    static const TextFold &Utf8();
 
     bool IsUtf8() const { return utf8; }
 
@@ -47,9 +51,9 @@ public:
     bool FromUtf8(const std::string &utf8Text, std::string *out, bool foldMissing = false) const;
 
 private:
-    explicit TextFold(const std::string &charset);
+    explicit TextFold(const ByteCharacters *codes);  // null: UTF-8
     void BuildUtf8();
-    void BuildEightBit(const std::string &charset);
+    void BuildEightBit(const ByteCharacters &codes);
     void ComposeRecode(const std::string &recode);
     void FillOneByteFold();
     size_t FoldUtf8(const char *p, size_t n, char *out) const;
@@ -68,9 +72,8 @@ private:
     std::array<Folded, 256> byteFold{};      // 8-bit: every byte; UTF-8: the ASCII half
     std::array<uint8_t, 256> oneByteFold{};  // 8-bit: the fold of a byte that folds to one byte
     std::array<uint8_t, 256> foldsToTwo{};   // 8-bit: 1 where the fold is two bytes
-    std::array<uint32_t, 256> codeOfByte{};  // 8-bit: the character of each byte, or kNoChar
+    ByteCharacters codeOfByte{};             // 8-bit: the character of each byte, or kNoCharacter
     std::vector<Folded> twoByteFold;         // UTF-8: U+0080 to U+07FF
-    static constexpr uint32_t kNoChar = 0xFFFFFFFFu;
 };
 
 #endif
