@@ -129,6 +129,27 @@ def two_flags(source, target, big=False):
     return colour_at
 
 
+def english_upright(x, y):
+    """Blue with a red cross through the middle of the tile."""
+    cross = abs(x - 13.5) <= 1.5 or abs(y - 13.5) <= 1.5
+    return (200, 16, 46, 255) if cross else (1, 33, 105, 255)
+
+
+def half_flags(source, target):
+    """A small dictionary's button: a disc inside the 4-pixel margin, split
+    down the middle into the flag of the headwords' language (left) and that
+    of the translations (right), each squeezed into its own half. Round and
+    split upright, it never looks like the square, diagonal tile of a large
+    dictionary of the same languages."""
+    def colour_at(x, y):
+        if (x + 0.5 - 14) ** 2 + (y + 0.5 - 14) ** 2 > 10 ** 2:
+            return CLEAR
+        if x < 14:
+            return source(4 + (x - 4) * 2, y)
+        return target(4 + (x - 14) * 2, y)
+    return colour_at
+
+
 def main():
     def write(path, colour_at, scale=1):
         write_png(path, render(colour_at, scale))
@@ -143,8 +164,8 @@ def main():
         write(os.path.join(BUILTIN, name + ".png"), colour_at)
         write(os.path.join(BUILTIN, name + "@2x.png"), colour_at, 2)
     buttons = {
-        "sample": two_flags(czech, english),
-        "cs-en-sample": two_flags(czech, english),
+        "sample": half_flags(czech, english_upright),
+        "cs-en-sample": half_flags(czech, english_upright),
         "en-cs-freedict": two_flags(english, czech, big=True),
         "de-en-ding": two_flags(german, english, big=True),
         "cs-en-freedict": two_flags(czech, english, big=True),

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The demo's dictionary buttons tell their dictionaries apart: any two of the
-pictures scripts/make-demo.sh puts side by side differ in at least a tenth of
-the pixels the tile covers. Usage: demo_buttons_test.py SOURCE_DIR"""
+pictures scripts/make-demo.sh puts side by side differ in at least two fifths
+of the pixels either covers (the small and the large Czech-English lists, whose
+tiles differed only in a gold corner, shared four fifths of their pixels and
+were taken for each other). Usage: demo_buttons_test.py SOURCE_DIR"""
 import os
 import struct
 import sys
@@ -45,7 +47,7 @@ def main():
             differing = sum(1 for ra, rb in zip(pa, pb) for x, y in zip(ra, rb) if x != y)
             share = differing / max(1, covered)
             print("%s / %s: %d of %d pixels differ (%.0f%%)" % (a, b, differing, covered, 100 * share))
-            if share < 0.10:
+            if share < 0.40:
                 print("  too alike")
                 failures += 1
     return 1 if failures else 0
