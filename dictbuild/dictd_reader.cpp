@@ -653,13 +653,14 @@ struct DictdInput {
     }
 };
 
-/* Reads the text (base.dict, else base.dict.dz) and the index of in whole. */
+/* Reads the index of in and its text (base.dict, else base.dict.dz) whole.
+** The index first: a missing one is named, not the text beside it. */
 bool ReadDictdFiles(const std::string &path, DictdInput *in, std::string *err)
 {
     in->indexPath = DictdIndexPath(path);
     const std::string base = in->indexPath.substr(0, in->indexPath.size() - 6);
-    return PickDictPath(base, &in->dictPath, err) && ReadDictText(in->dictPath, "dictionary text", &in->data, err, in->warnings) &&
-           ReadWholeFile(in->indexPath, "dictd index", &in->index, err);
+    return ReadWholeFile(in->indexPath, "dictd index", &in->index, err) && PickDictPath(base, &in->dictPath, err) &&
+           ReadDictText(in->dictPath, "dictionary text", &in->data, err, in->warnings);
 }
 
 /* One line of the index, as ForEachLine would give it, read in run part

@@ -21,6 +21,7 @@ struct ErrorCase {
     std::vector<std::string> options;
     int status;
     std::string message;              // expected in standard error
+    std::string file = "in.tab";      // the input's name, given as the operand
 };
 
 TEST(Errors, ExitStatusAndMessage)
@@ -60,12 +61,18 @@ TEST(Errors, ExitStatusAndMessage)
         {"unknown format", "a\tx\n", goodTable, {"--format=csv"}, DICTBUILD_USAGE, "unknown format 'csv'"},
         {"option without value", "a\tx\n", goodTable, {"--output-charset"}, DICTBUILD_USAGE,
          "option '--output-charset' requires an argument"},
+        // The index is the file the user names; its text is looked for beside it.
+        {"missing dictd index", "", "", {}, DICTBUILD_FAILED, "words.index: No such file", "words.index"},
+        {"dictd text without its index", "cat\n", "", {}, DICTBUILD_FAILED, "words.index: No such file",
+         "words.dict"},
+        {"dictd index without its text", "cat\tA\tE\n", "", {}, DICTBUILD_FAILED,
+         "words.dict or ", "words.index"},
     };
     for (const ErrorCase &c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         if (!c.input.empty())
-            WriteFile(dir / "in.tab", c.input);
+            WriteFile(dir / c.file, c.input);
         std::string table = LangTable("en-utf8");
         if (!c.table.empty()) {
             table = dir / "table";
@@ -80,7 +87,7 @@ TEST(Errors, ExitStatusAndMessage)
                 args.push_back(o);
         }
         if (c.options.empty() || c.options.back() != "--output-charset") {
-            args.push_back(dir / "in.tab");
+            args.push_back(dir / c.file);
             args.push_back(table);
             args.push_back(base);
         }
@@ -134,10 +141,6 @@ TEST(Errors, DictdEntriesOutsideTheBodyAndBadIndexLines)
     r = Main({dir / "z.index", LangTable("en-utf8"), dir / "out"});
     EXPECT_EQ(r.status, DICTBUILD_FAILED);
     EXPECT_NE(r.err.find("cannot read " + (dir / "z.dict.dz")), std::string::npos) << r.err;
-
-    r = Main({dir / "none.index", LangTable("en-utf8"), dir / "out"});
-    EXPECT_EQ(r.status, DICTBUILD_FAILED);
-    EXPECT_NE(r.err.find("none.dict or"), std::string::npos) << r.err;
 
     // Pipes with no writer and devices are refused at once, not read.
     ASSERT_EQ(mkfifo((dir / "p.dict.dz").c_str(), 0600), 0);
