@@ -10,6 +10,8 @@
 //   command through PATH), shows the dictionary's rows and finds typed
 //   words, judged by the lines it prints with QUILLO_TRACE=1, and writes
 //   nothing into the folder or the home.
+// - the copyright file is in Debian's machine-readable format and lintian
+//   finds no errors in the package (skipped without lintian).
 // Needs a display, dpkg-deb, desktop-file-validate and appstreamcli; skipped
 // without them.
 #include "test_files.h"
@@ -191,8 +193,32 @@ TEST_F(InstalledPackage, DependsOnTheToolkitAndPutsValidFilesWhereTheyAreLookedF
     }
     for (const char *page : {"quillo", "Quillo", "dictbuild", "stripper", "quillo-lookup"})
         expected.push_back(std::string("share/man/man1/") + page + ".1.gz");
+    expected.push_back("share/doc/quillo/changelog.gz");
     for (const std::string &file : expected)
         EXPECT_TRUE(fs::is_regular_file(usr_ + "/" + file)) << file << " is not installed (or a dangling link)";
+
+    // The copyright file in the machine-readable format, naming the
+    // sources of the demo's dictionaries beside our own.
+    const std::string copyright = ReadFile(usr_ + "/share/doc/quillo/copyright");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+              0u)
+        << copyright;
+    for (const char *named : {"\nFiles: *\n", "dict-freedict-eng-ces", "trans-de-en", "\nLicense: GPL-2+\n"})
+        EXPECT_NE(copyright.find(named), std::string::npos) << named;
+}
+
+// Debian's own check of a package finds no errors (its warnings and notes
+// are for the people who make the package).
+TEST_F(InstalledPackage, LintianFindsNoErrors)
+{
+    const std::string lintian = OnPath("lintian");
+    if (lintian.empty())
+        GTEST_SKIP() << "needs lintian";
+    ToolOptions slow(scratch_->path());
+    slow.seconds = 120;
+    std::string tags;
+    EXPECT_TRUE(Runs(lintian, {deb_}, &tags, slow));  // it fails on errors
+    EXPECT_EQ(tags.find("E: "), std::string::npos) << tags;
 }
 
 TEST_F(InstalledPackage, ItsToolAddsADictionaryAndItsViewerFindsTypedWords)
