@@ -1,3 +1,5 @@
+// The index builder's work. The file's name, spelt as it always was, is
+// kept on purpose.
 #include "striper.h"
 
 #include <cerrno>

@@ -220,7 +220,7 @@ TEST_F(QuilloInUse, TypesSwitchesByKeyAndByButtonAndShowsTheRightRows)
         Tap(dpy, XK_Right, XK_Alt_L);
         EXPECT_TRUE(trace.WaitFor("Alt+Right again", {{"dictionary", "1"}, {"word", "church"}, {"lit", "01"}}));
 
-        // Full-text hits: top is the dictionary row of the top hit, word its
+        // Full-text hits: top is the dictionary line of the top hit, word its
         // headword; Escape goes back with that hit on top.
         Tap(dpy, XK_f, XK_Control_L);
         EXPECT_TRUE(trace.WaitFor("Ctrl+F", {{"search", "chu"}, {"top", "3"}, {"word", "church"}, {"name", "1"}}));

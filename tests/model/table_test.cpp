@@ -430,7 +430,7 @@ TEST(FullTextHits, TheTableShowsTheHitsAsItsRows)
     TempDir dir;
     BigGridTable table;
     std::vector<int> told;  // the row heights the listener was told
-    table.SetLoadListener([&](int rowHeight) { told.push_back(rowHeight); });
+    table.SetRowsReplacedListener([&](int rowHeight) { told.push_back(rowHeight); });
     ASSERT_TRUE(table.OpenDictionary(CzechColours(dir)));
     FullTextScanner search;
     EXPECT_EQ(table.ShowHits(&search), 4);
@@ -441,10 +441,10 @@ TEST(FullTextHits, TheTableShowsTheHitsAsItsRows)
     EXPECT_EQ(table.GetNumberRows(), 0);  // until taken up
     EXPECT_EQ(table.TakeFoundHits(), 0);
     ASSERT_EQ(table.GetNumberRows(), 2);
-    EXPECT_EQ(table.DictionaryRow(0), 2);
-    EXPECT_EQ(table.DictionaryRow(1), 3);
-    EXPECT_EQ(table.DictionaryRow(2), -1);
-    EXPECT_EQ(table.DictionaryRow(-1), -1);
+    EXPECT_EQ(table.DictionaryLine(0), 2);
+    EXPECT_EQ(table.DictionaryLine(1), 3);
+    EXPECT_EQ(table.DictionaryLine(2), -1);
+    EXPECT_EQ(table.DictionaryLine(-1), -1);
     EXPECT_EQ(table.GetValue(1, 0), "yellowish");
     EXPECT_EQ(table.GetValue(0, 1), wxString::FromUTF8("žlutý"));
     EXPECT_EQ(table.GetValue(2, 0), "");
@@ -452,8 +452,8 @@ TEST(FullTextHits, TheTableShowsTheHitsAsItsRows)
     // Every row again, by request or by a new dictionary.
     EXPECT_EQ(table.ShowHits(nullptr), 2);
     EXPECT_EQ(table.GetNumberRows(), 4);
-    EXPECT_EQ(table.DictionaryRow(3), 3);
-    EXPECT_EQ(table.DictionaryRow(4), -1);
+    EXPECT_EQ(table.DictionaryLine(3), 3);
+    EXPECT_EQ(table.DictionaryLine(4), -1);
     table.ShowHits(&search);
     table.TakeFoundHits();
     ASSERT_TRUE(table.OpenDictionary(CzechColours(dir)));

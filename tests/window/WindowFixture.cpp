@@ -53,7 +53,7 @@ void PanelWindowTest::RunIdleTime()
     const int viewTop = viewY * unitY;
     const int at = grid->GridRow(row);
     if (at < 0)
-        return ::testing::AssertionFailure() << "row " << row << " outside the grid's rows from " << grid->FirstRow();
+        return ::testing::AssertionFailure() << "row " << row << " outside the grid's rows from " << grid->FirstTableRow();
     const int rowTop = grid->CellToRect(at, 0).y;
     const int visibleH = grid->GetGridWindow()->GetClientSize().y;
     if (unitY != 1)
@@ -62,7 +62,7 @@ void PanelWindowTest::RunIdleTime()
         return ::testing::AssertionSuccess();
     // At the end of the dictionary the row may stand lower, but then the
     // grid shows the last row and cannot scroll any further.
-    const bool lastRowShown = grid->FirstRow() + grid->GetNumberRows() == panel->table->GetNumberRows();
+    const bool lastRowShown = grid->FirstTableRow() + grid->GetNumberRows() == panel->table->GetNumberRows();
     if (rowTop > viewTop && lastRowShown && viewTop + visibleH >= virtualH)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "row " << row << " top " << rowTop << ", view top " << viewTop

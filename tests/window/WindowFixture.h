@@ -28,7 +28,7 @@ protected:
     // what a search left to it is done.
     void RunIdleTime();
 
-    // Whether dictionary row's top edge is exactly at the top of the grid's
+    // Whether table row's top edge is exactly at the top of the grid's
     // visible area, or as close as the end of the dictionary allows.
     ::testing::AssertionResult RowAtTop(int row) const;
 

@@ -33,8 +33,8 @@ protected:
                                       panel->table->GetNumberRows() == count; });
     }
 
-    // The dictionary row shown at the top of the grid.
-    int32_t TopDictionaryRow() const { return panel->table->DictionaryRow(panel->topRow); }
+    // The dictionary line shown at the top of the grid.
+    int32_t TopDictionaryLine() const { return panel->table->DictionaryLine(panel->topRow); }
 
     void ClickToggle()
     {
@@ -61,7 +61,7 @@ TEST_F(FullTextTest, CtrlFShowsTheHitsAndEnterGoesBackWithTheTopHitOnTop)
     sim.Text("LONG");  // case is left aside
     ASSERT_TRUE(Hits(10));
     EXPECT_EQ(panel->topRow, 0);
-    EXPECT_EQ(TopDictionaryRow(), 3);
+    EXPECT_EQ(TopDictionaryLine(), 3);
     EXPECT_EQ(panel->grid->GetCellValue(0, 0), "ad");
     EXPECT_EQ(panel->grid->GetCellValue(9, 0), "jd");
 
@@ -138,23 +138,23 @@ TEST_F(FullTextTest, EachKeySearchesAgainAndTheKeysPageThroughTheHits)
         sim.Char(s.key);
         PumpUntil([&] { return panel->topRow == s.top; }, 500);
         EXPECT_EQ(panel->topRow, s.top) << "key " << s.key;
-        EXPECT_EQ(TopDictionaryRow(), s.rowOfTop) << "key " << s.key;
+        EXPECT_EQ(TopDictionaryLine(), s.rowOfTop) << "key " << s.key;
         EXPECT_TRUE(RowAtTop(s.top)) << "key " << s.key;
     }
     // Typing on starts from the first hit of the new text.
     sim.Text("d 9");
     ASSERT_TRUE(Hits(10));
     EXPECT_EQ(panel->topRow, 0);
-    EXPECT_EQ(TopDictionaryRow(), 9);
+    EXPECT_EQ(TopDictionaryLine(), 9);
     sim.Char(WXK_BACK);
     sim.Char(WXK_BACK);
     ASSERT_TRUE(Hits(90));
     sim.Char(WXK_DELETE);  // at the end: empties the box
     ASSERT_TRUE(Hits(0));
-    EXPECT_EQ(TopDictionaryRow(), -1);
+    EXPECT_EQ(TopDictionaryLine(), -1);
     sim.Text("\"word 1\"");  // quoted: exact, so "word 10" and on are hits, "word 3" not
     ASSERT_TRUE(Hits(10));
-    EXPECT_EQ(TopDictionaryRow(), 1);
+    EXPECT_EQ(TopDictionaryLine(), 1);
 }
 
 TEST_F(FullTextTest, EntriesAndTheNoMatchTintFollowTheHits)
@@ -217,7 +217,7 @@ TEST_F(FullTextTest, ASwitchedDictionaryIsSearchedInItsTurn)
     ASSERT_TRUE(PumpUntil([&] { return panel->currentDictionary == 1; }));
     ASSERT_TRUE(Hits(1));
     EXPECT_EQ(panel->grid->GetCellValue(0, 0), "long");
-    EXPECT_EQ(TopDictionaryRow(), 0);
+    EXPECT_EQ(TopDictionaryLine(), 0);
     sim.Char(WXK_LEFT, wxMOD_ALT);
     ASSERT_TRUE(Hits(10));
     sim.Char(WXK_ESCAPE);
@@ -248,8 +248,8 @@ TEST_F(FullTextTest, PagingFarIntoManyHitsKeepsEachRowWithItsHit)
     for (int i = 0; i < 15; ++i)
         sim.Char(WXK_PAGEDOWN);
     ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 150; }));
-    EXPECT_EQ(TopDictionaryRow(), 300);
-    ASSERT_GT(panel->grid->FirstRow(), 0);  // the window no longer starts at the first hit
+    EXPECT_EQ(TopDictionaryLine(), 300);
+    ASSERT_GT(panel->grid->FirstTableRow(), 0);  // the window no longer starts at the first hit
     const int top = panel->grid->GridRow(150);
     ASSERT_GE(top, 0);
     EXPECT_EQ(panel->grid->GetCellValue(top, 0), headword(300));

@@ -90,7 +90,7 @@ protected:
             const wxRect cell = grid->CellToRect(r, 0);
             if (cell.GetBottom() < viewY || cell.y >= viewY + visibleH)
                 continue;
-            const int32_t row = grid->FirstRow() + r;
+            const int32_t row = grid->TableRow(r);
             const wxString line = grid->GetCellValue(r, 0) + "\t" + grid->GetCellValue(r, 1);
             if (line.ToStdString() != lines[size_t(row)])
                 return ::testing::AssertionFailure() << "row " << row << " shows " << line;
@@ -274,9 +274,9 @@ TEST_F(RowWindowTest, AMillionAutoSizedRowsShowTheFilesLinesHoweverTheTopRowMove
     ASSERT_TRUE(ShowsTheLines()) << "a page from the start";
 }
 
-// Row looks follow the dictionary row, not the grid row, as the window
+// Row looks follow the table row, not the grid row, as the window
 // moves by one row; and the window gives back the heights rows were sized to.
-TEST_F(RowWindowTest, ColoursAndSizedHeightsGoWithTheDictionaryRow)
+TEST_F(RowWindowTest, ColoursAndSizedHeightsGoWithTheTableRow)
 {
     Open(1000, true);
     ASSERT_TRUE(Search(Headword(500), 500));
@@ -341,7 +341,7 @@ TEST_F(RowWindowTest, AutoSizedRowsShowAllTheirTextAtEveryWidth)
             // Inside the grid lines at the right and bottom.
             const wxRect inside(cells->ClientToScreen(top), wxSize(cell.width - 1, cell.height - 1));
             const int ink = LowestInk(inside);
-            const int32_t row = grid->FirstRow() + r;
+            const int32_t row = grid->FirstTableRow() + r;
             ASSERT_GE(ink, 0) << what << ": row " << row;
             EXPECT_LT(ink, inside.height - 3) << what << ": row " << row << " cut (" << ink << " of " << inside.height << "), " << lines[size_t(row)];
             EXPECT_LT(inside.height - ink, lineHeight + 8)

@@ -43,9 +43,9 @@ void TraceChanges(QuilloPanel *panel)
         wxString word;
         if (row >= 0 && row < panel->table->GetNumberRows())
             word = panel->table->GetValue(row, 0);
-        // While hits are shown, top is the dictionary row of the top hit
+        // While hits are shown, top is the dictionary line of the top hit
         // (-1 without hits), word its headword.
-        const int32_t top = panel->table->ShowingHits() ? panel->table->DictionaryRow(row) : row;
+        const int32_t top = panel->table->ShowingHits() ? panel->table->DictionaryLine(row) : row;
         wxString state = wxString::Format(
             "dictionary=%d name=%s search=%s top=%d word=%s lit=", panel->currentDictionary,
             panel->nameLabel->GetLabel(), panel->searchBox->GetValue(), top, word);

@@ -22,8 +22,8 @@ bool BigGridTable::OpenDictionary(DictionaryDescriptor d)
     const int32_t oldRows = shownRows;
     const int height = d.rowHeight > uint32_t(INT_MAX) ? INT_MAX : int(d.rowHeight);
     rowHeight = height;
-    if (loadListener_)
-        loadListener_(height);
+    if (rowsReplaced_)
+        rowsReplaced_(height);
     wxGrid *grid = GetView();
     if (!grid)
         return true;
@@ -51,8 +51,8 @@ int32_t BigGridTable::ShowHits(const FullTextScanner *search)
     const int32_t before = GetNumberRows();
     hitSearch = search;
     hitRows = 0;
-    if (loadListener_)
-        loadListener_(rowHeight);
+    if (rowsReplaced_)
+        rowsReplaced_(rowHeight);
     return before;
 }
 
@@ -64,14 +64,14 @@ int32_t BigGridTable::TakeFoundHits()
     return before;
 }
 
-int32_t BigGridTable::DictionaryRow(int32_t r) const
+int32_t BigGridTable::DictionaryLine(int32_t tableRow) const
 {
     if (!hitSearch)
-        return r >= 0 && r < rowCount ? r : -1;
-    if (r < 0 || r >= hitRows)
+        return tableRow >= 0 && tableRow < rowCount ? tableRow : -1;
+    if (tableRow < 0 || tableRow >= hitRows)
         return -1;
-    const uint32_t row = hitSearch->Hit(size_t(r));
-    return row == FullTextScanner::kNoRow ? -1 : int32_t(row);
+    const uint32_t line = hitSearch->Hit(size_t(tableRow));
+    return line == FullTextScanner::kNoRow ? -1 : int32_t(line);
 }
 
 int BigGridTable::GetNumberRows() { return hitSearch ? hitRows : rowCount; }
@@ -82,8 +82,8 @@ bool BigGridTable::IsEmptyCell(int, int) { return false; }
 
 wxString BigGridTable::GetValue(int row, int col)
 {
-    const int32_t r = hitSearch ? DictionaryRow(row) : row;
-    return r < 0 ? wxString() : CellValue(r, col);
+    const int32_t line = hitSearch ? DictionaryLine(row) : row;
+    return line < 0 ? wxString() : CellValue(line, col);
 }
 
 // Read-only: the grid's editing is switched off.

@@ -1,10 +1,14 @@
 // The grid's table over one dictionary: wxGrid asks it for cells and it
-// answers from the dictionary model it also is.
+// answers from the dictionary model it also is. Its name, older than this
+// code's naming style, is kept on purpose.
 //
-// It shows either every row of the dictionary or only the rows a full-text
-// search found: then table row r is the dictionary row of hit r, and the
-// table has as many rows as hits taken up so far, so that the hits the
-// search adds meanwhile reach the grid only when the window says so.
+// Rows have three names in the window code. A dictionary line is a line of
+// the dictionary's text, counted from 0. A table row is a row of this table:
+// the dictionary line of the same number, or, while a full-text search's
+// hits are shown, hit number r, whose line DictionaryLine gives; the table
+// then has as many rows as hits taken up so far, so that the hits the search
+// adds meanwhile reach the grid only when the window says so. A grid row is
+// a row of the grid, which shows a window of the table rows (RowWindowTable).
 #ifndef QUILLO_BIG_GRID_TABLE_H
 #define QUILLO_BIG_GRID_TABLE_H
 
@@ -30,16 +34,16 @@ public:
 
     // Shows the hits of search (not owned; it must outlive the hit view), none
     // of them yet; null shows every row again. Returns the table's row count
-    // before. The load listener is told, as the rows are others now.
+    // before. The rows-replaced listener is told, as the rows are others now.
     int32_t ShowHits(const FullTextScanner *search);
     bool ShowingHits() const { return hitSearch != nullptr; }
     // Takes up the hits the search has found by now and returns the row
     // count before. Call it after every Start of the search with no hit
     // taken up before (ShowHits), as Start drops the hits.
     int32_t TakeFoundHits();
-    // The dictionary row that table row r shows; -1 for a row the table does
-    // not have.
-    int32_t DictionaryRow(int32_t r) const;
+    // The dictionary line that tableRow shows; -1 for a row the table does
+    // not have. The one place a table row becomes a line.
+    int32_t DictionaryLine(int32_t tableRow) const;
 
     // A search of the loaded dictionary for typed text (quoted: exact),
     // which is put in the file's bytes as a typed word is for a lookup. A
@@ -50,11 +54,15 @@ public:
 
     std::string charset;  // of the dictionary loaded, as its descriptor names it
 
-    // Called after every load that OpenDictionary takes over, with the new
-    // dictionary's row height, and whenever ShowHits changes the rows: a
-    // grid that shows a window of the rows through a table of its own is
-    // not this table's view and learns of the change here.
-    void SetLoadListener(std::function<void(int rowHeight)> listener) { loadListener_ = std::move(listener); }
+    // Told whenever the table's rows are replaced by others: after every
+    // load that OpenDictionary takes over, and whenever ShowHits changes the
+    // rows, with the dictionary's row height. A grid that shows a window of
+    // the rows through a table of its own is not this table's view and
+    // learns of the change here.
+    void SetRowsReplacedListener(std::function<void(int rowHeight)> listener)
+    {
+        rowsReplaced_ = std::move(listener);
+    }
 
     int GetNumberRows() override;
     int GetNumberCols() override;
@@ -71,7 +79,7 @@ private:
     const FullTextScanner *hitSearch = nullptr;  // whose hits are the rows; null: every row
     int32_t hitRows = 0;                         // hits taken up so far
     int rowHeight = 20;                          // the loaded dictionary's default row height
-    std::function<void(int rowHeight)> loadListener_;
+    std::function<void(int rowHeight)> rowsReplaced_;
 };
 
 #endif

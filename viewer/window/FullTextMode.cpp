@@ -15,8 +15,6 @@
 
 namespace {
 enum { kHitsFound = 1, kSuggestionsFound };
-// Rows from the top row on that are sized to their text, as after a lookup.
-const int32_t kBandBelow = 50;
 }
 
 wxString HitCountLabel(size_t hits)
@@ -83,7 +81,7 @@ void FullTextMode::Enter()
 void FullTextMode::Leave()
 {
     if (active) {
-        const int32_t top = panel->table->DictionaryRow(panel->topRow);
+        const int32_t top = panel->table->DictionaryLine(panel->topRow);
         hits.Cancel();
         active = false;
         // No row of the dictionary's is on top yet.
@@ -140,7 +138,7 @@ void FullTextMode::OnHitsFound(wxThreadEvent &)
     const int32_t top = panel->topRow;
     panel->grid->MoveWindowTo(top);
     if (table.autoSizeRows)
-        panel->AutoSizeRows(std::max(before, top - QuilloGrid::kRowsAbove), std::min(now, top + kBandBelow));
+        panel->AutoSizeRows(std::max(before, top - QuilloPanel::kBandAbove), std::min(now, top + QuilloPanel::kBandBelow));
     panel->ScrollRowToTop(top);
     panel->grid->ForceRefresh();
 }

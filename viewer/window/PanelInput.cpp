@@ -121,11 +121,9 @@ void PanelInput::ShowNoMatch(bool none, const wxString &description)
     noMatch = none;
 }
 
-int32_t PanelInput::DictionaryRow(int gridRow) const
+int32_t PanelInput::DictionaryLine(int gridRow) const
 {
-    // The grid shows a window of the table's rows, which may be full-text
-    // hits.
-    return panel->table->DictionaryRow(panel->grid->FirstRow() + gridRow);
+    return panel->table->DictionaryLine(panel->grid->TableRow(gridRow));
 }
 
 bool PanelInput::ShowEntry(int32_t row, const wxPoint &anchor)
@@ -150,7 +148,7 @@ bool PanelInput::ShowEntry(int32_t row, const wxPoint &anchor)
 bool PanelInput::ShowTopEntry()
 {
     hoverTimer.Stop();
-    return ShowEntry(panel->table->DictionaryRow(panel->topRow),
+    return ShowEntry(panel->table->DictionaryLine(panel->topRow),
                      panel->grid->GetGridWindow()->GetScreenPosition());
 }
 
@@ -173,7 +171,7 @@ void PanelInput::CloseEntry()
 bool PanelInput::CopyTopRow(bool headwordOnly)
 {
     const DictionaryModel::Entry entry =
-        panel->table->WholeEntry(panel->table->DictionaryRow(panel->topRow), copiedMost);
+        panel->table->WholeEntry(panel->table->DictionaryLine(panel->topRow), copiedMost);
     if (!entry.read)
         return false;
     // A line too long to copy whole is copied as far as it goes, and the
@@ -273,7 +271,7 @@ void PanelInput::OnGridMotion(wxMouseEvent &event)
     hoverAt = grid->GetGridWindow()->ClientToScreen(event.GetPosition());
     const int y = grid->CalcUnscrolledPosition(event.GetPosition()).y;
     const int gridRow = event.Dragging() ? wxNOT_FOUND : grid->YToRow(y);
-    const int32_t row = gridRow == wxNOT_FOUND ? -1 : DictionaryRow(gridRow);
+    const int32_t row = gridRow == wxNOT_FOUND ? -1 : DictionaryLine(gridRow);
     if (row == hoverRow)
         return;
     hoverRow = row;

@@ -1,6 +1,7 @@
 // A picture button: a static picture whose two looks (on, off) are composed
 // at run time from the parent's colour, a state background and its picture,
-// for screens at scale 1 and 2.
+// for screens at scale 1 and 2. Its name, older than this code's naming
+// style, is kept on purpose.
 #ifndef QUILLO_QUILLO_BITMAP_H
 #define QUILLO_QUILLO_BITMAP_H
 

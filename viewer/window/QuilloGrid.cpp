@@ -101,7 +101,7 @@ std::vector<int> QuilloGrid::FitBand(int from, int to, int fill)
         size_t key = layout * 1000003 ^ std::hash<wxString>()(GetRowLabelValue(row));
         for (int col = 0; col < GetNumberCols(); ++col)
             key = key * 1000003 ^ std::hash<wxString>()(GetCellValue(row, col));
-        const int32_t at = FirstRow() + row;
+        const int32_t at = TableRow(row);
         auto known = fits_.find(at);
         int height;
         if (known != fits_.end() && known->second.key == key) {
@@ -128,7 +128,7 @@ void QuilloGrid::SetBandHeights(int from, const std::vector<int> &fit)
     int *bottoms = &m_rowBottoms[0];
     const int to = from + int(fit.size());
     if (sized_.size() > kSizedKept) {
-        const int32_t first = FirstRow();
+        const int32_t first = FirstTableRow();
         const int32_t end = first + GetNumberRows();
         for (auto i = sized_.begin(); i != sized_.end();)
             i = i->first >= first && i->first < end ? std::next(i) : sized_.erase(i);
@@ -145,7 +145,7 @@ void QuilloGrid::SetBandHeights(int from, const std::vector<int> &fit)
         bottoms[row] += shift;
         if (want > 0) {
             SetRowMinimalHeight(row, want);
-            sized_[FirstRow() + row] = Sized{heights[row], want};
+            sized_[TableRow(row)] = Sized{heights[row], want};
         }
     }
     if (shift == 0)
@@ -169,13 +169,13 @@ void QuilloGrid::ShowWindowOf(wxGridTableBase *rows)
     ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_NEVER);
 }
 
-int QuilloGrid::GridRow(int32_t row) const
+int QuilloGrid::GridRow(int32_t tableRow) const
 {
-    const int64_t at = int64_t{row} - FirstRow();
+    const int64_t at = int64_t{tableRow} - FirstTableRow();
     return at >= 0 && at < m_numRows ? int(at) : -1;
 }
 
-void QuilloGrid::DictionaryLoaded(int rowHeight)
+void QuilloGrid::RowsReplaced(int rowHeight)
 {
     sized_.clear();
     fits_.clear();
@@ -213,13 +213,12 @@ void QuilloGrid::MoveWindowTo(int32_t top)
 
 void QuilloGrid::ApplyWindowHeights()
 {
-    // The cached look is a grid row's; its colour is its dictionary row's.
+    // The cached look is a grid row's; its colour is its table row's.
     ClearAttrCache();
     m_rowMinHeights.clear();
-    const int32_t first = FirstRow();
     bool anySized = false;
     for (int row = 0; row < m_numRows && !anySized; ++row)
-        anySized = sized_.count(first + row) != 0;
+        anySized = sized_.count(TableRow(row)) != 0;
     if (!anySized) {
         // All rows at the default height: wxGrid keeps no arrays then.
         m_rowHeights.Empty();
@@ -228,7 +227,7 @@ void QuilloGrid::ApplyWindowHeights()
         InitRowHeights();
         int bottom = 0;
         for (int row = 0; row < m_numRows; ++row) {
-            auto known = sized_.find(first + row);
+            auto known = sized_.find(TableRow(row));
             if (known != sized_.end()) {
                 m_rowHeights[row] = known->second.height;
                 SetRowMinimalHeight(row, known->second.minimal);
@@ -246,21 +245,21 @@ void QuilloGrid::ApplyWindowHeights()
 
 bool QuilloGrid::WindowRows(int32_t from, int32_t to, int *a, int *b) const
 {
-    const int64_t first = FirstRow();
+    const int64_t first = FirstTableRow();
     *a = int(std::max<int64_t>(from, first) - first);
     *b = int(std::min<int64_t>(to, first + m_numRows) - first);
     return *a < *b;
 }
 
-int32_t QuilloGrid::AutoSizeDictionaryRows(int32_t from, int32_t to, int fill)
+int32_t QuilloGrid::AutoSizeTableRows(int32_t from, int32_t to, int fill)
 {
     int a, b;
     if (!WindowRows(from, to, &a, &b))
         return std::max(from, to);
-    return FirstRow() + AutoSizeRowBand(a, b, fill);
+    return TableRow(AutoSizeRowBand(a, b, fill));
 }
 
-void QuilloGrid::MeasureDictionaryRows(int32_t from, int32_t to)
+void QuilloGrid::MeasureTableRows(int32_t from, int32_t to)
 {
     int a, b;
     if (WindowRows(from, to, &a, &b))
@@ -296,5 +295,5 @@ int32_t QuilloGrid::RowAtViewTop()
     const int row = YToRow(top);
     if (row < 0 || CellToRect(row, 0).y != top)
         return -1;
-    return FirstRow() + row;
+    return TableRow(row);
 }

@@ -18,9 +18,6 @@
 #include <wx/tglbtn.h>
 
 namespace {
-// Rows sized to their text around the top row: 10 above, the row, 49 below.
-const int32_t kBandAbove = QuilloGrid::kRowsAbove;
-const int32_t kBandBelow = 50;
 // Rows of the band measured at a time at idle time.
 const int32_t kIdleStep = 8;
 const int kRowBarWidth = 20;  // the room the layout leaves right of the columns
@@ -42,7 +39,7 @@ int32_t ClampRow(int64_t v, int32_t n)
 // The end of the band below top among n rows.
 int32_t BandEnd(int32_t top, int32_t n)
 {
-    return ClampRow(int64_t{top} + kBandBelow, n);
+    return ClampRow(int64_t{top} + QuilloPanel::kBandBelow, n);
 }
 
 void Place(wxWindow *w, const std::optional<wxRect> &r)
@@ -75,7 +72,7 @@ QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
     table = std::make_unique<BigGridTable>();
     table->SetAttrProvider(new MyGridCellAttrProvider(new WrappingRenderer(grid->TextSizes())));
     grid->ShowWindowOf(table.get());
-    table->SetLoadListener([this](int rowHeight) { OnDictionaryLoaded(rowHeight); });
+    table->SetRowsReplacedListener([this](int rowHeight) { OnRowsReplaced(rowHeight); });
     rowBar = new wxScrollBar(this, wxID_ANY, wxPoint(195, 30), wxSize(kRowBarWidth, 200), wxSB_VERTICAL);
     rowBar->Bind(wxEVT_SCROLL_THUMBTRACK, &QuilloPanel::OnRowBar, this);
     rowBar->Bind(wxEVT_SCROLL_CHANGED, &QuilloPanel::OnRowBar, this);
@@ -196,11 +193,11 @@ void QuilloPanel::UpdateRowBar(int32_t top)
     rowBar->SetScrollbar(top, shown, n - 1 + shown, kPageRows);
 }
 
-void QuilloPanel::OnDictionaryLoaded(int rowHeight)
+void QuilloPanel::OnRowsReplaced(int rowHeight)
 {
     bandLeft = BandLeft{};
     sizedWidths = {-1, -1};
-    grid->DictionaryLoaded(rowHeight);
+    grid->RowsReplaced(rowHeight);
     UpdateRowBar(topRow);
 }
 
@@ -257,7 +254,7 @@ void QuilloPanel::AutoSizeRows(int32_t from, int32_t to)
     sizedWidths = ColumnWidths();
     // One layout pass for the whole band instead of one per row.
     grid->BeginBatch();
-    grid->AutoSizeDictionaryRows(from, to);
+    grid->AutoSizeTableRows(from, to);
     grid->EndBatch();
 }
 
@@ -269,7 +266,7 @@ void QuilloPanel::SizeShownRows(int32_t row)
     const int32_t end = BandEnd(row, table->GetNumberRows());
     sizedWidths = ColumnWidths();
     grid->BeginBatch();
-    const int32_t sized = grid->AutoSizeDictionaryRows(row, end, grid->GetGridWindow()->GetClientSize().y);
+    const int32_t sized = grid->AutoSizeTableRows(row, end, grid->GetGridWindow()->GetClientSize().y);
     grid->EndBatch();
     bandLeft = BandLeft{row, sized, sized, false};
 }
@@ -292,10 +289,10 @@ bool QuilloPanel::MeasureBandStep()
     const int32_t end = BandEnd(top, n);
     if (bandLeft.measured < end) {
         const int32_t to = ClampRow(int64_t{bandLeft.measured} + kIdleStep, end);
-        grid->MeasureDictionaryRows(bandLeft.measured, to);
+        grid->MeasureTableRows(bandLeft.measured, to);
         bandLeft.measured = to;
     } else if (!bandLeft.aboveMeasured) {
-        grid->MeasureDictionaryRows(ClampRow(int64_t{top} - kBandAbove, n), top);
+        grid->MeasureTableRows(ClampRow(int64_t{top} - kBandAbove, n), top);
         bandLeft.aboveMeasured = true;
     }
     return bandLeft.measured < end || !bandLeft.aboveMeasured;
@@ -308,8 +305,8 @@ void QuilloPanel::FinishBand()
     const int32_t n = table->GetNumberRows();
     const int32_t top = bandLeft.top;
     grid->BeginBatch();
-    grid->AutoSizeDictionaryRows(bandLeft.shown, BandEnd(top, n));
-    grid->AutoSizeDictionaryRows(ClampRow(int64_t{top} - kBandAbove, n), top);
+    grid->AutoSizeTableRows(bandLeft.shown, BandEnd(top, n));
+    grid->AutoSizeTableRows(ClampRow(int64_t{top} - kBandAbove, n), top);
     grid->EndBatch();
     // The rows above pushed the top row down.
     grid->ScrollRowToTop(top);

@@ -34,6 +34,10 @@ public:
     static constexpr wxWindowID kFirstDictionaryId = 101;  // button of dictionary i is 101 + i
     static constexpr int kTimerDelayMs = 100;              // the one-shot timer after a switch
     static const char kSwitchHint[];                       // in each dictionary button's tooltip
+    // The band of table rows sized to their text around the top row: 10
+    // above, the row, 49 below.
+    static constexpr int32_t kBandAbove = QuilloGrid::kRowsAbove;
+    static constexpr int32_t kBandBelow = 50;
 
     QuilloPanel(wxWindow *parent, wxWindowID id);
     ~QuilloPanel() override;
@@ -77,7 +81,7 @@ public:
     // unsized (see SizeShownRows), keeping the top row on top.
     void FinishBand();
 
-    QuilloGrid *grid;                                 // a window of the dictionary rows
+    QuilloGrid *grid;                                 // a window of the table rows
     wxScrollBar *rowBar;                              // beside the grid, for every row of the dictionary
     std::unique_ptr<BigGridTable> table;              // behind grid; lives as long as the panel
     QuilloTextCtrl *searchBox;                        // the search box
@@ -114,8 +118,8 @@ private:
     void PlaceEmptyHint();
     // Sets the scroll bar to top among the dictionary's rows.
     void UpdateRowBar(int32_t top);
-    // The grid's window follows a new dictionary.
-    void OnDictionaryLoaded(int rowHeight);
+    // The grid's window follows the table's new rows.
+    void OnRowsReplaced(int rowHeight);
 
     // With auto-sized rows, a jump to row sizes only the rows from row down
     // that fill the grid before it is drawn. The rest of the band around

@@ -1,7 +1,8 @@
-// The grid's table over a window of a dictionary's rows: grid row r is
-// dictionary row first + r. The grid then keeps heights and bottom edges for
+// The grid's table over a window of the dictionary table's rows: grid row r
+// shows table row first + r, and every cell, value and look is asked of the
+// table at that row here. The grid then keeps heights and bottom edges for
 // the window's rows only, however long the dictionary; values and looks
-// (row colours by dictionary row) come from the dictionary's own table.
+// (row colours by table row) come from the dictionary's own table.
 #ifndef QUILLO_ROW_WINDOW_TABLE_H
 #define QUILLO_ROW_WINDOW_TABLE_H
 
@@ -17,6 +18,8 @@ public:
     wxGridTableBase *Rows() const { return rows_; }
     int32_t First() const { return first_; }
     int32_t Count() const { return count_; }
+    // The table row that gridRow shows.
+    int32_t TableRow(int gridRow) const { return first_ + gridRow; }
 
     // Shows count rows from first on. Tells the grid when the number of its
     // rows changes; a changed first row only changes what the cells read.
@@ -26,18 +29,18 @@ public:
 
     int GetNumberRows() override { return count_; }
     int GetNumberCols() override { return rows_->GetNumberCols(); }
-    bool IsEmptyCell(int row, int col) override { return rows_->IsEmptyCell(first_ + row, col); }
-    wxString GetValue(int row, int col) override { return rows_->GetValue(first_ + row, col); }
+    bool IsEmptyCell(int row, int col) override { return rows_->IsEmptyCell(TableRow(row), col); }
+    wxString GetValue(int row, int col) override { return rows_->GetValue(TableRow(row), col); }
     void SetValue(int, int, const wxString &) override {}
-    wxString GetRowLabelValue(int row) override { return rows_->GetRowLabelValue(first_ + row); }
+    wxString GetRowLabelValue(int row) override { return rows_->GetRowLabelValue(TableRow(row)); }
     bool CanHaveAttributes() override { return rows_->CanHaveAttributes(); }
     wxGridCellAttr *GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) override
     {
-        return rows_->GetAttr(first_ + row, col, kind);
+        return rows_->GetAttr(TableRow(row), col, kind);
     }
-    // Looks given to a cell or row stay with its dictionary row.
-    void SetAttr(wxGridCellAttr *attr, int row, int col) override { rows_->SetAttr(attr, first_ + row, col); }
-    void SetRowAttr(wxGridCellAttr *attr, int row) override { rows_->SetRowAttr(attr, first_ + row); }
+    // Looks given to a cell or row stay with its table row.
+    void SetAttr(wxGridCellAttr *attr, int row, int col) override { rows_->SetAttr(attr, TableRow(row), col); }
+    void SetRowAttr(wxGridCellAttr *attr, int row) override { rows_->SetRowAttr(attr, TableRow(row)); }
     void SetColAttr(wxGridCellAttr *attr, int col) override { rows_->SetColAttr(attr, col); }
 
 private:
