@@ -168,12 +168,9 @@ private:
         size_t bytes = 0;
         for (int32_t i = 0; i < kMaxDictionaries; i++) {
             d.name = "Skew " + std::to_string(i + 1);
-            panel->dictionaries[i] = d;
-            panel->AddDictionaryButton(i);
-            panel->LoadDictionaryProbe(i);
-            bytes += panel->probes[i]->MemoryBytes();
+            panel->Bar().AddDictionary(d);
+            bytes += panel->Bar().Probe(i)->MemoryBytes();
         }
-        panel->dictionaryCount = kMaxDictionaries;
         std::vector<double> t = Type(false, typed);
         const double p99 = Quantile(t, 0.99);
         std::printf("INFO keystrokes with ten dictionaries: %zu, median %.2f ms, p99 %.2f ms, max %.2f ms; "

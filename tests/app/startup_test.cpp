@@ -105,16 +105,16 @@ TEST_F(StartUpTest, WithoutDictionariesTheGridGivesWayToWhereTheyAreRead)
     PumpEvents(20);
     auto *panel = dynamic_cast<QuilloPanel *>(frame->GetChildren()[0]);
     ASSERT_NE(panel, nullptr);
-    ASSERT_NE(panel->emptyHint, nullptr);
-    EXPECT_NE(panel->emptyHint->GetLabel().Find(dicts), wxNOT_FOUND) << panel->emptyHint->GetLabel();
-    EXPECT_TRUE(panel->emptyHint->IsShown());
+    ASSERT_NE(panel->EmptyHint(), nullptr);
+    EXPECT_NE(panel->EmptyHint()->GetLabel().Find(dicts), wxNOT_FOUND) << panel->EmptyHint()->GetLabel();
+    EXPECT_TRUE(panel->EmptyHint()->IsShown());
     EXPECT_FALSE(panel->grid->IsShown());
-    EXPECT_FALSE(panel->rowBar->IsShown());
+    EXPECT_FALSE(panel->Shown().RowBar()->IsShown());
     // Whole and centred where the grid would be, in the first window's
     // 300 pixels.
-    const wxRect hint = panel->emptyHint->GetRect();
+    const wxRect hint = panel->EmptyHint()->GetRect();
     const wxRect grid = panel->grid->GetRect();
-    EXPECT_EQ(hint.GetSize(), panel->emptyHint->GetBestSize());
+    EXPECT_EQ(hint.GetSize(), panel->EmptyHint()->GetBestSize());
     EXPECT_TRUE(grid.Contains(hint)) << "hint " << hint.x << "," << hint.y << " " << hint.width
                                      << "x" << hint.height;
     EXPECT_LE(std::abs((hint.x + hint.width / 2) - (grid.x + grid.width / 2)), 1);

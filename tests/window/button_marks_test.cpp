@@ -139,7 +139,7 @@ TEST_F(ButtonMarksTest, TheMarkIsDrawnAndToldOnPicturesAndInitials)
     EXPECT_FALSE(MarkDrawn(buttons[3]));
     EXPECT_NE(buttons[0]->GetToolTipText().Find("has the word"), wxNOT_FOUND);
     EXPECT_EQ(buttons[1]->GetToolTipText().Find("has the word"), wxNOT_FOUND);
-    EXPECT_NE(buttons[2]->GetToolTipText().Find(QuilloPanel::kSwitchHint), wxNOT_FOUND);
+    EXPECT_NE(buttons[2]->GetToolTipText().Find(DictionaryBar::kSwitchHint), wxNOT_FOUND);
 
     // The mark stays through a switch of dictionary, which lights another
     // button and searches again.
@@ -148,8 +148,8 @@ TEST_F(ButtonMarksTest, TheMarkIsDrawnAndToldOnPicturesAndInitials)
     EXPECT_TRUE(buttons[2]->state);
     // The dictionary shown answers from the table; only the others keep an
     // index of their own for the marks.
-    EXPECT_EQ(panel->probes[2], nullptr);
-    EXPECT_NE(panel->probes[0], nullptr);
+    EXPECT_EQ(panel->Bar().Probe(2), nullptr);
+    EXPECT_NE(panel->Bar().Probe(0), nullptr);
     EXPECT_TRUE(MarkDrawn(buttons[0]));
     EXPECT_TRUE(MarkDrawn(buttons[2]));
 

@@ -244,7 +244,7 @@ TEST_F(FullTextTest, PagingFarIntoManyHitsKeepsEachRowWithItsHit)
     ASSERT_TRUE(Hits(200));
     // The scroll bar beside the grid goes over the hits: its last position
     // puts the last hit on top.
-    EXPECT_EQ(panel->rowBar->GetRange() - panel->rowBar->GetThumbSize(), 199);
+    EXPECT_EQ(panel->Shown().RowBar()->GetRange() - panel->Shown().RowBar()->GetThumbSize(), 199);
     for (int i = 0; i < 15; ++i)
         sim.Char(WXK_PAGEDOWN);
     ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 150; }));
@@ -277,8 +277,8 @@ TEST_F(FullTextTest, PagingFarIntoManyHitsKeepsEachRowWithItsHit)
     ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
     EXPECT_EQ(panel->topRow, 300);
     EXPECT_EQ(panel->grid->GetCellValue(panel->grid->GridRow(300), 0), headword(300));
-    EXPECT_EQ(panel->rowBar->GetRange() - panel->rowBar->GetThumbSize(), 399);
-    EXPECT_EQ(panel->rowBar->GetThumbPosition(), 300);
+    EXPECT_EQ(panel->Shown().RowBar()->GetRange() - panel->Shown().RowBar()->GetThumbSize(), 399);
+    EXPECT_EQ(panel->Shown().RowBar()->GetThumbPosition(), 300);
 }
 
 // Czech headwords in UTF-8, in Czech order (z before ž).

@@ -266,7 +266,7 @@ TEST_F(LongEntryTest, ThePopUpOfAnyEntryFitsTheScreenWrappedInsideWordsAndScroll
         bool scrolls;
     } cases[] = {{0, false}, {1, true}, {2, true}};
     for (const auto &c : cases) {
-        panel->ShowRowAtTop(c.row);
+        panel->Shown().ShowRowAtTop(c.row);
         ASSERT_TRUE(panel->input->ShowTopEntry());
         EntryPopup *popup = panel->input->OpenEntry();
         ASSERT_TRUE(PumpUntil([&] { return popup->IsShownOnScreen(); }));
@@ -293,7 +293,7 @@ TEST_F(LongEntryTest, ThePopUpOfAnyEntryFitsTheScreenWrappedInsideWordsAndScroll
 
 TEST_F(LongEntryTest, CtrlCCopiesALongRowWholeOrTellsWhereItStopped)
 {
-    panel->ShowRowAtTop(1);
+    panel->Shown().ShowRowAtTop(1);
     ASSERT_TRUE(panel->input->CopyTopRow(false));
     const wxString whole = ReadClipboard(false);
     EXPECT_EQ(whole.utf8_string(), "many\t" + words);

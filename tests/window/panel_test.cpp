@@ -98,7 +98,7 @@ TEST_F(PanelWindowTest, ConstructionLeavesAnEmptyReadOnlyGridAndFocusInTheBox)
     EXPECT_EQ(children[1], panel->nameLabel);
     EXPECT_EQ(children[2], panel->searchBox);
     EXPECT_EQ(children[3], panel->grid);
-    EXPECT_EQ(children[4], panel->rowBar);
+    EXPECT_EQ(children[4], panel->Shown().RowBar());
     EXPECT_EQ(children[5], panel->fullText->toggle);
     EXPECT_EQ(children[6], panel->logoButton);
     EXPECT_FALSE(panel->fullText->toggle->GetValue());
@@ -155,7 +155,7 @@ TEST_F(PanelWindowTest, LayoutOfAPanelWithALogoAndThreeButtons)
     // The grid's area: the grid, and its scroll bar in the 20 pixels at the
     // right that the columns leave.
     EXPECT_EQ(panel->grid->GetRect(), wxRect(5, 45, 370, 220));
-    EXPECT_EQ(panel->rowBar->GetRect(), wxRect(375, 45, 20, 220));
+    EXPECT_EQ(panel->Shown().RowBar()->GetRect(), wxRect(375, 45, 20, 220));
     const wxSize name = panel->nameLabel->GetSize();
     EXPECT_EQ(panel->nameLabel->GetPosition(), wxPoint(5, 270 + (30 - name.y) / 2));
     const int xs[] = {313, 343, 373};
@@ -168,7 +168,7 @@ TEST_F(PanelWindowTest, ColumnDragsSetTheFirstColumnUnlessTooCloseToAnEdge)
 {
     OpenTwoLetterDictionary();
     // Below the built-in logo's 28-pixel bar.
-    ASSERT_EQ(panel->grid->GetRect().Union(panel->rowBar->GetRect()).GetSize(), wxSize(390, 232));
+    ASSERT_EQ(panel->grid->GetRect().Union(panel->Shown().RowBar()->GetRect()).GetSize(), wxSize(390, 232));
     const struct {
         int x;
         int col0;
@@ -287,7 +287,7 @@ TEST_F(PanelWindowTest, SearchSizesTheBandAroundTheFoundRowAndPutsItAtTheTop)
     EXPECT_EQ(panel->grid->GetRowSize(row), 40) << "row " << row;
     EXPECT_EQ(panel->grid->GetRowSize(2), 40);
     // ...and sized before a scroll, the top row kept on top.
-    panel->FinishBand();
+    panel->Shown().FinishBand();
     for (int r = 0; r < 100; ++r)
         EXPECT_EQ(panel->grid->GetRowSize(r) != 40, r <= 52) << "row " << r;
     EXPECT_TRUE(RowAtTop(3));
@@ -302,7 +302,7 @@ TEST_F(PanelWindowTest, SearchSizesTheBandAroundTheFoundRowAndPutsItAtTheTop)
 
     panel->searchBox->ChangeValue("je");  // row 94: band 84 to 99
     panel->SearchWord(true);
-    panel->FinishBand();
+    panel->Shown().FinishBand();
     EXPECT_EQ(panel->topRow, 94);
     for (int r = 63; r < 100; ++r)
         EXPECT_EQ(panel->grid->GetRowSize(r) != 40, r >= 84) << "row " << r;

@@ -266,7 +266,7 @@ TEST_F(PicturesTest, ButtonsCarryTheFullNameTheirKeysAndAnAccessibleName)
     EXPECT_EQ(panel->nameLabel->GetLabel(), wxString::FromUTF8(longName.substr(0, 19)));
     QuilloBitmap *button = panel->dictionaryButtons[0];
     const wxString name = wxString::FromUTF8(longName);
-    EXPECT_EQ(button->GetToolTipText(), name + "\n" + QuilloPanel::kSwitchHint);
+    EXPECT_EQ(button->GetToolTipText(), name + "\n" + DictionaryBar::kSwitchHint);
     EXPECT_EQ(AccessibleName(button), name);
     EXPECT_EQ(button->GetName(), name);
 #ifdef __WXGTK__
@@ -291,7 +291,7 @@ TEST_F(PicturesTest, ButtonsCarryTheFullNameTheirKeysAndAnAccessibleName)
         PumpEvents(50);
         shown = ShownToolTip();
     }
-    EXPECT_EQ(shown, name + "\n" + QuilloPanel::kSwitchHint);
+    EXPECT_EQ(shown, name + "\n" + DictionaryBar::kSwitchHint);
     sim.MouseMove(0, 0);
     PumpEvents(50);
 #endif

@@ -80,8 +80,8 @@ protected:
         QuilloGrid *grid = panel->grid;
         if (!RowAtTop(panel->topRow))
             return RowAtTop(panel->topRow);
-        if (panel->rowBar->GetThumbPosition() != panel->topRow)
-            return ::testing::AssertionFailure() << "scroll bar at " << panel->rowBar->GetThumbPosition();
+        if (panel->Shown().RowBar()->GetThumbPosition() != panel->topRow)
+            return ::testing::AssertionFailure() << "scroll bar at " << panel->Shown().RowBar()->GetThumbPosition();
         int viewX = 0, viewY = 0;
         grid->GetViewStart(&viewX, &viewY);
         const int visibleH = grid->GetGridWindow()->GetClientSize().y;
@@ -201,7 +201,7 @@ TEST_F(RowWindowTest, AMillionAutoSizedRowsShowTheFilesLinesHoweverTheTopRowMove
     Open(n, true);
     ASSERT_EQ(panel->table->GetNumberRows(), n);
     EXPECT_LE(panel->grid->GetNumberRows(), 200);
-    EXPECT_EQ(panel->rowBar->GetRange(), n - 1 + panel->rowBar->GetThumbSize());
+    EXPECT_EQ(panel->Shown().RowBar()->GetRange(), n - 1 + panel->Shown().RowBar()->GetThumbSize());
 
     ASSERT_TRUE(Search(Headword(700001), 700001));
     ASSERT_TRUE(ShowsTheLines());
@@ -220,7 +220,7 @@ TEST_F(RowWindowTest, AMillionAutoSizedRowsShowTheFilesLinesHoweverTheTopRowMove
     // A click into the scroll bar's trough and a drag of its thumb to the
     // bottom: the top row goes with them, down to the last row.
     frame->Raise();
-    const wxRect bar = panel->rowBar->GetScreenRect();
+    const wxRect bar = panel->Shown().RowBar()->GetScreenRect();
     const int32_t before = panel->topRow;
     sim.MouseMove(bar.x + bar.width / 2, bar.y + bar.height / 5);
     PumpEvents(50);
@@ -361,7 +361,7 @@ TEST_F(RowWindowTest, AutoSizedRowsShowAllTheirTextAtEveryWidth)
         PumpEvents(50);
         check(std::string(w.what) + " at the top row " + std::to_string(panel->topRow));
         for (int32_t top = 0; top < 20; ++top) {
-            panel->ShowRowAtTop(top);
+            panel->Shown().ShowRowAtTop(top);
             RunIdleTime();
             check(std::string(w.what) + " at the top row " + std::to_string(top));
         }

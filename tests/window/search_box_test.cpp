@@ -25,7 +25,7 @@ protected:
     void StartAt(int32_t row)
     {
         panel->topRow = row;
-        panel->ScrollRowToTop(row);
+        panel->Shown().ScrollRowToTop(row);
     }
 
     wxUIActionSimulator sim;

@@ -65,13 +65,8 @@ void AddDictionaries(QuilloPanel *panel, const std::vector<DictionaryDescriptor>
 {
     panel->dictionaryCount = 0;
     for (const DictionaryDescriptor &d : dictionaries) {
-        if (panel->dictionaryCount >= kMaxDictionaries)
+        if (!panel->Bar().AddDictionary(d))
             break;
-        const int32_t i = panel->dictionaryCount;
-        panel->dictionaries[i] = d;
-        panel->AddDictionaryButton(i);
-        panel->LoadDictionaryProbe(i);
-        panel->dictionaryCount++;
     }
 }
 
@@ -157,8 +152,7 @@ void QuilloPanel::LoadConfiguration(bool windowsVariant)
 
     currentDictionary = -1;
     HandleCommand(kFirstDictionaryId);
-    for (int32_t j = 0; j < dictionaryCount; j++)
-        dictionaryButtons[j]->SetState(j == 0);
+    bar.LightButtonOf(0);
 
     // Read after the first selection, so its first search runs without the
     // pairs, as it always has.

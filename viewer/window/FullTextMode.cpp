@@ -81,15 +81,15 @@ void FullTextMode::Enter()
 void FullTextMode::Leave()
 {
     if (active) {
-        const int32_t top = panel->table->DictionaryLine(panel->topRow);
+        const int32_t top = panel->Shown().TopLine();
         hits.Cancel();
         active = false;
         // No row of the dictionary's is on top yet.
-        panel->topRow = -1;
+        panel->Shown().SetTop(-1);
         panel->table->ShowHits(nullptr);
         ShowName();
         if (top >= 0)
-            panel->ShowRowAtTop(top);
+            panel->Shown().ShowRowAtTop(top);
         else
             panel->SearchWord(true);
     }
@@ -106,7 +106,7 @@ void FullTextMode::Restart()
     panel->input->ShowNoMatch(false, wxString());
     BigGridTable &table = *panel->table;
     // No hit is shown from here on, as Start drops those of the last search.
-    panel->topRow = 0;
+    panel->Shown().SetTop(0);
     table.ShowHits(&hits);
     hits.Start(table.TextSearch(text, ScanRequest::Mode::Contains),
                [this] { wxQueueEvent(this, new wxThreadEvent(wxEVT_THREAD, kHitsFound)); });
@@ -133,14 +133,7 @@ void FullTextMode::OnHitsFound(wxThreadEvent &)
     if (now == before)
         return;
     ShowHitCount();
-    // The grid's window takes the new rows in; those in the band around
-    // the top row are sized, and the top row stays on top.
-    const int32_t top = panel->topRow;
-    panel->grid->MoveWindowTo(top);
-    if (table.autoSizeRows)
-        panel->AutoSizeRows(std::max(before, top - QuilloPanel::kBandAbove), std::min(now, top + QuilloPanel::kBandBelow));
-    panel->ScrollRowToTop(top);
-    panel->grid->ForceRefresh();
+    panel->Shown().TakeNewRows(before, now);
 }
 
 void FullTextMode::ShowHitCount()
@@ -150,9 +143,7 @@ void FullTextMode::ShowHitCount()
 
 void FullTextMode::ShowName()
 {
-    const int32_t i = panel->currentDictionary;
-    panel->nameLabel->SetLabel(i >= 0 && i < panel->dictionaryCount ? DictionaryLabel(panel->dictionaries[i])
-                                                                      : wxString("Quillo"));
+    panel->nameLabel->SetLabel(panel->Bar().ShownName());
 }
 
 void FullTextMode::AfterLookup()

@@ -121,11 +121,6 @@ void PanelInput::ShowNoMatch(bool none, const wxString &description)
     noMatch = none;
 }
 
-int32_t PanelInput::DictionaryLine(int gridRow) const
-{
-    return panel->table->DictionaryLine(panel->grid->TableRow(gridRow));
-}
-
 bool PanelInput::ShowEntry(int32_t row, const wxPoint &anchor)
 {
     CloseEntry();
@@ -148,7 +143,7 @@ bool PanelInput::ShowEntry(int32_t row, const wxPoint &anchor)
 bool PanelInput::ShowTopEntry()
 {
     hoverTimer.Stop();
-    return ShowEntry(panel->table->DictionaryLine(panel->topRow),
+    return ShowEntry(panel->Shown().TopLine(),
                      panel->grid->GetGridWindow()->GetScreenPosition());
 }
 
@@ -170,8 +165,7 @@ void PanelInput::CloseEntry()
 
 bool PanelInput::CopyTopRow(bool headwordOnly)
 {
-    const DictionaryModel::Entry entry =
-        panel->table->WholeEntry(panel->table->DictionaryLine(panel->topRow), copiedMost);
+    const DictionaryModel::Entry entry = panel->table->WholeEntry(panel->Shown().TopLine(), copiedMost);
     if (!entry.read)
         return false;
     // A line too long to copy whole is copied as far as it goes, and the
@@ -271,7 +265,7 @@ void PanelInput::OnGridMotion(wxMouseEvent &event)
     hoverAt = grid->GetGridWindow()->ClientToScreen(event.GetPosition());
     const int y = grid->CalcUnscrolledPosition(event.GetPosition()).y;
     const int gridRow = event.Dragging() ? wxNOT_FOUND : grid->YToRow(y);
-    const int32_t row = gridRow == wxNOT_FOUND ? -1 : DictionaryLine(gridRow);
+    const int32_t row = gridRow == wxNOT_FOUND ? -1 : panel->Shown().LineAt(gridRow);
     if (row == hoverRow)
         return;
     hoverRow = row;

@@ -58,8 +58,6 @@ public:
     size_t copiedMost = kCopiedMost;
 
 private:
-    // The dictionary line shown in gridRow.
-    int32_t DictionaryLine(int gridRow) const;
     // F2, Ctrl+Enter, Ctrl+C, Ctrl+Shift+C and Escape; true when the key
     // was one of them and was handled.
     bool CommandKey(const wxKeyEvent &event, bool boxHasSelection);

@@ -3,7 +3,7 @@
 #include "BigGridTable.h"
 #include "DictionaryProbe.h"
 #include "EntryPopup.h"
-#include "QuilloPanel.h"
+#include "DictionaryBar.h"
 
 #include <wx/display.h>
 #include <wx/settings.h>
@@ -65,23 +65,24 @@ wxStaticText *Label(wxWindow *parent, const wxString &text, const wxColour &colo
 
 } // namespace
 
-ScanAnswer AnswerFor(QuilloPanel *panel, const wxString &word)
+ScanAnswer AnswerFor(const DictionaryBar &bar, BigGridTable &table, const wxString &word)
 {
     ScanAnswer answer;
     answer.word = word;
-    for (int32_t i = 0; i < panel->dictionaryCount; i++) {
+    for (int32_t i = 0; i < bar.count; i++) {
         bool has = false;
-        if (i == panel->currentDictionary) {
-            const int32_t row = panel->table->FindRow(word);
-            answer.found = panel->table->BeginsWith(row, word);
+        if (i == bar.current) {
+            const int32_t line = table.FindRow(word);
+            answer.found = table.BeginsWith(line, word);
             if (answer.found)
-                answer.entry = panel->table->WholeEntry(row);
+                answer.entry = table.WholeEntry(line);
             has = answer.found && answer.entry.read;
         } else {
-            has = panel->probes[i] && panel->probes[i]->HasEntryBeginningWith(word);
+            const DictionaryProbe *probe = bar.Probe(i);
+            has = probe && probe->HasEntryBeginningWith(word);
         }
         if (has)
-            answer.dictionaries.Add(panel->dictionaries[i].name);
+            answer.dictionaries.Add(bar.dictionaries[i].name);
     }
     answer.found = answer.found && answer.entry.read;
     return answer;

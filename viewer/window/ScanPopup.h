@@ -16,7 +16,8 @@
 
 #include <functional>
 
-class QuilloPanel;
+class BigGridTable;
+class DictionaryBar;
 
 // What the pop-up shows for a word.
 struct ScanAnswer {
@@ -26,9 +27,10 @@ struct ScanAnswer {
     wxArrayString dictionaries;    // names of the dictionaries with an entry beginning with word
 };
 
-// The panel's answer for word: its current dictionary's entry at or after
-// it, and which of its dictionaries have an entry beginning with it.
-ScanAnswer AnswerFor(QuilloPanel *panel, const wxString &word);
+// The answer for word: the entry at or after it of the dictionary the bar
+// shows in table, and which of the bar's dictionaries have an entry
+// beginning with it.
+ScanAnswer AnswerFor(const DictionaryBar &bar, BigGridTable &table, const wxString &word);
 
 class ScanPopup : public wxPopupWindow {
 public:

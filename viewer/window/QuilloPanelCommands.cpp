@@ -1,10 +1,9 @@
-// The panel's command routine: the About box and the dictionary switch.
+// QuilloPanel::HandleCommand, the panel's command routine: the About box and
+// the dictionary switch.
 #include "QuilloPanel.h"
 
 #include "About.h"
-#include "BigGridTable.h"
 #include "DictionaryName.h"
-#include "QuilloBitmap.h"
 #include "QuilloTextCtrl.h"
 
 #include <wx/grid.h>
@@ -17,22 +16,14 @@ void QuilloPanel::HandleCommand(int32_t id)
         ShowAboutBox(false);
         return;
     }
-    if (id < kFirstDictionaryId || id >= kFirstDictionaryId + dictionaryCount ||
-        id - kFirstDictionaryId == currentDictionary)
+    if (!bar.IsSwitch(id))
         return;
     const int32_t i = id - kFirstDictionaryId;
-    // A failed load still switches: the table keeps the rows it had.
-    const bool loaded = table->OpenDictionary(dictionaries[i]);
-    HandOverProbe(loaded ? i : -1, currentDictionary);
-    if (!loaded)
+    if (!bar.Open(i))
         wxMessageBox("Error occured during language switch", "Quillo error",
                      wxOK | wxICON_EXCLAMATION, nullptr, -1, -1);
     nameLabel->SetLabel(DictionaryLabel(dictionaries[i]));
-    currentDictionary = i;
-    for (int32_t j = 0; j < dictionaryCount; j++) {
-        if (dictionaryButtons[j])
-            dictionaryButtons[j]->SetState(j == i);
-    }
+    bar.Select(i);
     SearchWord(true);
     grid->ForceRefresh();
     searchBox->SetFocus();
