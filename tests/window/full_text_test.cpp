@@ -1,8 +1,9 @@
 // Full-text hits and the suggestions for words typed without accents,
 // driven by real key presses and clicks.
 #include "EntryPopup.h"
-#include "FullTextMode.h"
-#include "PanelInput.h"
+#include "TextScans.h"
+#include "NoMatchCue.h"
+#include "WholeEntries.h"
 #include "WindowFixture.h"
 
 #include <wx/scrolbar.h>
@@ -38,7 +39,7 @@ protected:
 
     void ClickToggle()
     {
-        wxToggleButton *toggle = panel->fullText->toggle;
+        wxToggleButton *toggle = panel->Scans().toggle;
         sim.MouseMove(toggle->GetScreenRect().GetPosition() + toggle->GetSize() / 2);
         sim.MouseClick();
     }
@@ -56,8 +57,8 @@ wxString Headword(int32_t row)
 TEST_F(FullTextTest, CtrlFShowsTheHitsAndEnterGoesBackWithTheTopHitOnTop)
 {
     sim.Char('f', wxMOD_CONTROL);
-    ASSERT_TRUE(PumpUntil([&] { return panel->fullText->Active(); }));
-    EXPECT_TRUE(panel->fullText->toggle->GetValue());
+    ASSERT_TRUE(PumpUntil([&] { return panel->Scans().Active(); }));
+    EXPECT_TRUE(panel->Scans().toggle->GetValue());
     sim.Text("LONG");  // case is left aside
     ASSERT_TRUE(Hits(10));
     EXPECT_EQ(panel->topRow, 0);
@@ -69,8 +70,8 @@ TEST_F(FullTextTest, CtrlFShowsTheHitsAndEnterGoesBackWithTheTopHitOnTop)
     ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 1; }));
     EXPECT_TRUE(RowAtTop(1));
     sim.Char(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
-    EXPECT_FALSE(panel->fullText->toggle->GetValue());
+    ASSERT_TRUE(PumpUntil([&] { return !panel->Scans().Active(); }));
+    EXPECT_FALSE(panel->Scans().toggle->GetValue());
     EXPECT_EQ(panel->table->GetNumberRows(), 100);
     EXPECT_EQ(panel->topRow, 13);
     EXPECT_TRUE(RowAtTop(13));
@@ -85,7 +86,7 @@ TEST_F(FullTextTest, CtrlFShowsTheHitsAndEnterGoesBackWithTheTopHitOnTop)
     sim.Char(WXK_DOWN);
     ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 2; }));
     sim.Char('f', wxMOD_CONTROL);
-    ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !panel->Scans().Active(); }));
     EXPECT_EQ(panel->topRow, 23);
     EXPECT_TRUE(RowAtTop(23));
 }
@@ -97,7 +98,7 @@ TEST_F(FullTextTest, TheToggleShowsTheHitsAndEscapeGoesBack)
     ClickToggle();
     // "word 2" and "word 20" to "word 29" but for the long row 23.
     ASSERT_TRUE(Hits(10));
-    EXPECT_TRUE(panel->fullText->Active());
+    EXPECT_TRUE(panel->Scans().Active());
     EXPECT_EQ(wxWindow::FindFocus(), panel->searchBox);  // typing goes on in the box
     const int32_t expected[] = {2, 20, 21, 22, 24, 25, 26, 27, 28, 29};
     for (int i = 0; i < 10; ++i)
@@ -106,7 +107,7 @@ TEST_F(FullTextTest, TheToggleShowsTheHitsAndEscapeGoesBack)
     sim.Char(WXK_DOWN);
     ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 1; }));
     sim.Char(WXK_ESCAPE);
-    ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !panel->Scans().Active(); }));
     EXPECT_EQ(panel->topRow, 20);
     EXPECT_TRUE(RowAtTop(20));
 
@@ -117,7 +118,7 @@ TEST_F(FullTextTest, TheToggleShowsTheHitsAndEscapeGoesBack)
     sim.Text("x");
     ASSERT_TRUE(Hits(0));
     ClickToggle();
-    ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !panel->Scans().Active(); }));
     EXPECT_EQ(panel->table->GetNumberRows(), 100);
     EXPECT_EQ(panel->topRow, 99);  // "word 2x" sorts after every headword
 }
@@ -166,22 +167,22 @@ TEST_F(FullTextTest, EntriesAndTheNoMatchTintFollowTheHits)
     ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 1; }));
     // F2 shows the top hit's entry; Escape closes it first, then leaves.
     sim.Char(WXK_F2);
-    ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() != nullptr; }));
-    EXPECT_EQ(panel->input->OpenEntry()->Headword(), "bd");
+    ASSERT_TRUE(PumpUntil([&] { return panel->Entries().OpenEntry() != nullptr; }));
+    EXPECT_EQ(panel->Entries().OpenEntry()->Headword(), "bd");
     sim.Char(WXK_ESCAPE);
-    ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() == nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return panel->Entries().OpenEntry() == nullptr; }));
     PumpEvents(100);
-    EXPECT_TRUE(panel->fullText->Active());
+    EXPECT_TRUE(panel->Scans().Active());
 
     // No hit tints the box, a hit takes the tint off.
     sim.Text("x");
     ASSERT_TRUE(Hits(0));
-    ASSERT_TRUE(PumpUntil([&] { return panel->input->NoMatch(); }));
+    ASSERT_TRUE(PumpUntil([&] { return panel->Cue().Shown(); }));
     sim.Char(WXK_BACK);
     ASSERT_TRUE(Hits(10));
-    EXPECT_FALSE(panel->input->NoMatch());
+    EXPECT_FALSE(panel->Cue().Shown());
     sim.Char(WXK_ESCAPE);
-    ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !panel->Scans().Active(); }));
     EXPECT_EQ(panel->topRow, 3);
 }
 
@@ -221,7 +222,7 @@ TEST_F(FullTextTest, ASwitchedDictionaryIsSearchedInItsTurn)
     sim.Char(WXK_LEFT, wxMOD_ALT);
     ASSERT_TRUE(Hits(10));
     sim.Char(WXK_ESCAPE);
-    ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !panel->Scans().Active(); }));
     EXPECT_EQ(panel->nameLabel->GetLabel(), "Test");
     EXPECT_EQ(panel->topRow, 3);
 }
@@ -256,10 +257,10 @@ TEST_F(FullTextTest, PagingFarIntoManyHitsKeepsEachRowWithItsHit)
     EXPECT_EQ(panel->grid->GetCellValue(top + 1, 0), headword(302));
 
     sim.Char(WXK_F2);
-    ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() != nullptr; }));
-    EXPECT_EQ(panel->input->OpenEntry()->Headword(), headword(300));
+    ASSERT_TRUE(PumpUntil([&] { return panel->Entries().OpenEntry() != nullptr; }));
+    EXPECT_EQ(panel->Entries().OpenEntry()->Headword(), headword(300));
     sim.Char(WXK_ESCAPE);
-    ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() == nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return panel->Entries().OpenEntry() == nullptr; }));
 
     // The mouse resting on the second row shown.
     const wxRect cell = panel->grid->CellToRect(top + 1, 1);
@@ -268,13 +269,13 @@ TEST_F(FullTextTest, PagingFarIntoManyHitsKeepsEachRowWithItsHit)
     sim.MouseMove(at);
     PumpEvents(50);
     sim.MouseMove(at + wxPoint(3, 0));
-    ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() != nullptr; }));
-    EXPECT_EQ(panel->input->OpenEntry()->Headword(), headword(302));
+    ASSERT_TRUE(PumpUntil([&] { return panel->Entries().OpenEntry() != nullptr; }));
+    EXPECT_EQ(panel->Entries().OpenEntry()->Headword(), headword(302));
     sim.MouseMove(panel->ClientToScreen(wxPoint(200, 290)));  // off the grid
-    ASSERT_TRUE(PumpUntil([&] { return panel->input->OpenEntry() == nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return panel->Entries().OpenEntry() == nullptr; }));
 
     sim.Char(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return !panel->fullText->Active(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !panel->Scans().Active(); }));
     EXPECT_EQ(panel->topRow, 300);
     EXPECT_EQ(panel->grid->GetCellValue(panel->grid->GridRow(300), 0), headword(300));
     EXPECT_EQ(panel->Shown().RowBar()->GetRange() - panel->Shown().RowBar()->GetThumbSize(), 399);
@@ -319,7 +320,7 @@ TEST_F(SuggestionTest, AWordTypedWithoutAccentsOffersHeadwordsAndTabTakesTheFirs
     EXPECT_EQ(panel->searchBox->GetValue(), wxString::FromUTF8("žlutý"));
     EXPECT_EQ(panel->nameLabel->GetLabel(), "Quillo");
     EXPECT_EQ(wxWindow::FindFocus(), panel->searchBox);
-    EXPECT_TRUE(panel->fullText->Suggestions().empty());
+    EXPECT_TRUE(panel->Scans().Suggestions().empty());
 
     // A word some headword begins with offers nothing, and Tab then keeps
     // its usual meaning (the panel hands the focus back to the box): no

@@ -4,7 +4,8 @@
 
 #include "AccessibleName.h"
 #include "EntryPopup.h"
-#include "PanelInput.h"
+#include "NoMatchCue.h"
+#include "WholeEntries.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -94,7 +95,7 @@ TEST_F(InputTest, F2AndCtrlEnterShowTheWholeEntryWrappedOnTheScreen)
     sim.Char(WXK_F2);
     ASSERT_TRUE(PumpUntil([&] { return ShownPopup() != nullptr; }));
     EntryPopup *popup = ShownPopup();
-    EXPECT_EQ(popup, panel->input->OpenEntry());
+    EXPECT_EQ(popup, panel->Entries().OpenEntry());
     EXPECT_EQ(popup->Headword(), "car");
     EXPECT_EQ(popup->Body(), kLongTranslation);
     EXPECT_GT(popup->text->Lines().size(), 2u) << "not wrapped";
@@ -105,7 +106,7 @@ TEST_F(InputTest, F2AndCtrlEnterShowTheWholeEntryWrappedOnTheScreen)
     // Esc closes it and leaves the word alone.
     sim.Char(WXK_ESCAPE);
     ASSERT_TRUE(PumpUntil([&] { return ShownPopup() == nullptr; }));
-    EXPECT_EQ(panel->input->OpenEntry(), nullptr);
+    EXPECT_EQ(panel->Entries().OpenEntry(), nullptr);
     EXPECT_EQ(panel->searchBox->GetValue(), "car");
 
     // Every field of the line, decoded, the ampersand shown as it is.
@@ -208,7 +209,7 @@ TEST_F(InputTest, ACharacterTypedWhileTheGridHasTheFocusLandsInTheBox)
 
 TEST_F(InputTest, TheBoxIsTintedWhileNoHeadwordBeginsWithTheWord)
 {
-    const wxColour tint = PanelInput::kNoMatchTint;
+    const wxColour tint = NoMatchCue::kTint;
     const struct {
         int key;
         const char *text;
@@ -225,7 +226,7 @@ TEST_F(InputTest, TheBoxIsTintedWhileNoHeadwordBeginsWithTheWord)
             return panel->searchBox->GetValue() == s.text && panel->searchBox->lastText == s.text;
         })) << s.text;
         PumpEvents(10);
-        EXPECT_EQ(panel->input->NoMatch(), s.none) << s.text;
+        EXPECT_EQ(panel->Cue().Shown(), s.none) << s.text;
         EXPECT_EQ(panel->searchBox->GetBackgroundColour() == tint, s.none) << s.text;
         const wxString said = AccessibleDescription(panel->searchBox);
         if (s.none)
@@ -267,8 +268,8 @@ TEST_F(LongEntryTest, ThePopUpOfAnyEntryFitsTheScreenWrappedInsideWordsAndScroll
     } cases[] = {{0, false}, {1, true}, {2, true}};
     for (const auto &c : cases) {
         panel->Shown().ShowRowAtTop(c.row);
-        ASSERT_TRUE(panel->input->ShowTopEntry());
-        EntryPopup *popup = panel->input->OpenEntry();
+        ASSERT_TRUE(panel->Entries().ShowTopEntry());
+        EntryPopup *popup = panel->Entries().OpenEntry();
         ASSERT_TRUE(PumpUntil([&] { return popup->IsShownOnScreen(); }));
         EXPECT_TRUE(area.Contains(popup->GetScreenRect())) << "row " << c.row << ": " << popup->GetScreenRect().GetWidth()
                                                           << "x" << popup->GetScreenRect().GetHeight();
@@ -284,22 +285,22 @@ TEST_F(LongEntryTest, ThePopUpOfAnyEntryFitsTheScreenWrappedInsideWordsAndScroll
                 ASSERT_LE(dc.GetTextExtent(line.text).x, width + 2) << "row " << c.row << ": " << line.text;
             }
         }
-        panel->input->CloseEntry();
+        panel->Entries().CloseEntry();
         PumpEvents(20);
     }
-    ASSERT_TRUE(panel->input->ShowTopEntry());
-    EXPECT_TRUE(panel->input->OpenEntry()->Headword().EndsWith(wxString::FromUTF8("x \xE2\x80\xA6")));
+    ASSERT_TRUE(panel->Entries().ShowTopEntry());
+    EXPECT_TRUE(panel->Entries().OpenEntry()->Headword().EndsWith(wxString::FromUTF8("x \xE2\x80\xA6")));
 }
 
 TEST_F(LongEntryTest, CtrlCCopiesALongRowWholeOrTellsWhereItStopped)
 {
     panel->Shown().ShowRowAtTop(1);
-    ASSERT_TRUE(panel->input->CopyTopRow(false));
+    ASSERT_TRUE(panel->Entries().CopyTopRow(false));
     const wxString whole = ReadClipboard(false);
     EXPECT_EQ(whole.utf8_string(), "many\t" + words);
 
-    panel->input->copiedMost = 1000;
-    ASSERT_TRUE(panel->input->CopyTopRow(false));
+    panel->Entries().copiedMost = 1000;
+    ASSERT_TRUE(panel->Entries().CopyTopRow(false));
     std::string start = ("many\t" + words).substr(0, 1000);
     start.erase(start.find_last_not_of(' ') + 1);
     EXPECT_EQ(ReadClipboard(false).utf8_string(), start);

@@ -2,7 +2,7 @@
 // searching with the auto-size band, row moves and the one-shot timer.
 #include "WindowFixture.h"
 
-#include "FullTextMode.h"
+#include "TextScans.h"
 #include "QuilloBitmap.h"
 #include "TextWrap.h"
 #include "WrappingRenderer.h"
@@ -99,9 +99,9 @@ TEST_F(PanelWindowTest, ConstructionLeavesAnEmptyReadOnlyGridAndFocusInTheBox)
     EXPECT_EQ(children[2], panel->searchBox);
     EXPECT_EQ(children[3], panel->grid);
     EXPECT_EQ(children[4], panel->Shown().RowBar());
-    EXPECT_EQ(children[5], panel->fullText->toggle);
+    EXPECT_EQ(children[5], panel->Scans().toggle);
     EXPECT_EQ(children[6], panel->logoButton);
-    EXPECT_FALSE(panel->fullText->toggle->GetValue());
+    EXPECT_FALSE(panel->Scans().toggle->GetValue());
 
     FocusSearchBox();
     EXPECT_EQ(wxWindow::FindFocus(), panel->searchBox);
@@ -140,7 +140,7 @@ TEST_F(PanelWindowTest, LayoutOfAPanelWithALogoAndThreeButtons)
     // sizes of the worked example.
     panel->searchLabel->SetSize(45, 13);
     panel->searchBox->SetSize(100, 21);
-    panel->fullText->toggle->SetSize(40, 25);
+    panel->Scans().toggle->SetSize(40, 25);
     frame->SetClientSize(400, 300);
     frame->Show();
     ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen() && panel->GetClientSize() == wxSize(400, 300); }));
@@ -151,7 +151,7 @@ TEST_F(PanelWindowTest, LayoutOfAPanelWithALogoAndThreeButtons)
     EXPECT_EQ(panel->searchLabel->GetRect(), wxRect(5, 13, 45, 13));
     // The box leaves room for the full-text toggle, 5 pixels left of the logo.
     EXPECT_EQ(panel->searchBox->GetRect(), wxRect(55, 9, 235, 21));
-    EXPECT_EQ(panel->fullText->toggle->GetRect(), wxRect(295, 7, 40, 25));
+    EXPECT_EQ(panel->Scans().toggle->GetRect(), wxRect(295, 7, 40, 25));
     // The grid's area: the grid, and its scroll bar in the 20 pixels at the
     // right that the columns leave.
     EXPECT_EQ(panel->grid->GetRect(), wxRect(5, 45, 370, 220));

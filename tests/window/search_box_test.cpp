@@ -1,7 +1,8 @@
 // The search box driven by real key events through the display.
 #include "WindowFixture.h"
 
-#include "PanelInput.h"
+#include "NoMatchCue.h"
+#include "WholeEntries.h"
 
 #include <wx/uiaction.h>
 
@@ -199,7 +200,7 @@ TEST_F(SearchBoxTest, APastedWordIsLookedUpWithoutTheSpacesPunctuationAndLineBre
         sim.Char('v', wxMOD_CONTROL);
         ASSERT_TRUE(PumpUntil([&] { return !panel->searchBox->IsEmpty() && panel->topRow == 23; }))
             << text << ": top row " << panel->topRow;
-        EXPECT_FALSE(panel->input->NoMatch()) << text;
+        EXPECT_FALSE(panel->Cue().Shown()) << text;
         // The box keeps one line: a line break shows as a space.
         EXPECT_EQ(panel->searchBox->GetValue().find_first_of("\r\n"), wxString::npos) << text;
     }

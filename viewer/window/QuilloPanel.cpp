@@ -1,14 +1,17 @@
 #include "QuilloPanel.h"
 
-#include "BigGridTable.h"
-#include "FullTextMode.h"
-#include "MyGridCellAttrProvider.h"
-#include "WrappingRenderer.h"
-#include "PanelInput.h"
-#include "PanelLayout.h"
 #include "About.h"
+#include "BigGridTable.h"
+#include "MyGridCellAttrProvider.h"
+#include "NoMatchCue.h"
+#include "PanelKeys.h"
+#include "PanelLayout.h"
 #include "QuilloBitmap.h"
 #include "QuilloTextCtrl.h"
+#include "SearchHost.h"
+#include "TextScans.h"
+#include "WholeEntries.h"
+#include "WrappingRenderer.h"
 
 #include <algorithm>
 
@@ -31,6 +34,32 @@ void Place(wxWindow *w, const std::optional<wxRect> &r)
         w->SetSize(r->x, r->y, r->width, r->height, wxSIZE_AUTO);
 }
 }  // namespace
+
+// The panel's answers to its helpers: the search box and the name label.
+class QuilloPanel::Host : public SearchHost {
+public:
+    explicit Host(QuilloPanel &panel) : panel_(panel) {}
+
+    wxString Word() const override { return panel_.searchBox->GetValue(); }
+    void PutWord(const wxString &word) override
+    {
+        // The text event this raises looks the word up.
+        panel_.searchBox->SetValue(word);
+        panel_.searchBox->SetInsertionPointEnd();
+    }
+    void SearchAgain() override { panel_.SearchWord(true); }
+    void FocusBox() override { panel_.searchBox->SetFocus(); }
+    void SetStatus(const wxString &text, bool layOut) override
+    {
+        panel_.nameLabel->SetLabel(text);
+        if (layOut)
+            panel_.SendSizeEvent();
+    }
+    void ShowName() override { panel_.nameLabel->SetLabel(panel_.bar.ShownName()); }
+
+private:
+    QuilloPanel &panel_;
+};
 
 wxBEGIN_EVENT_TABLE(QuilloPanel, wxPanel)
     EVT_SIZE(QuilloPanel::OnSize)
@@ -56,7 +85,6 @@ QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
     table->SetAttrProvider(new MyGridCellAttrProvider(new WrappingRenderer(grid->TextSizes())));
     grid->ShowWindowOf(table.get());
     shown.Attach(grid, table.get(), this);
-    grid->Bind(wxEVT_KEY_DOWN, &QuilloPanel::OnGridKey, this);
     grid->SetRowLabelSize(0);
     grid->SetColLabelSize(0);
     grid->SetCellHighlightPenWidth(0);
@@ -65,10 +93,13 @@ QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
     grid->EnableScrolling(false, false);
     grid->Refresh(true, nullptr);
 
-    fullText = std::make_unique<FullTextMode>(this);
+    cue = std::make_unique<NoMatchCue>(searchBox);
+    host = std::make_unique<Host>(*this);
+    entries = std::make_unique<WholeEntries>(this, grid, table.get(), &shown, host.get());
+    scans = std::make_unique<TextScans>(this, table.get(), &shown, entries.get(), cue.get(), host.get());
     bar.Attach(this, table.get());
     bar.LoadWindowPictures();
-    input = std::make_unique<PanelInput>(this);
+    keys = std::make_unique<PanelKeys>(this, searchBox, grid, &shown, entries.get(), scans.get());
 
     searchBox->SetFocus();
     topRow = 0;
@@ -86,29 +117,31 @@ QuilloPanel::~QuilloPanel()
 void QuilloPanel::SearchWord(bool)
 {
     searchCount++;
-    if (fullText->Active()) {
-        fullText->Restart();
-        bar.UpdateMarks(searchBox->LookupWord(), topRow);
+    // The word is read once and handed on with the search, in this order:
+    // to the rows (or the full-text search), the entry shown and the cue,
+    // the buttons' marks, and last the suggestions, which look at the cue.
+    // The lookup takes it without what comes around a pasted word; the
+    // full-text search takes the box's text as it stands.
+    const wxString word = searchBox->LookupWord();
+    if (scans->Active()) {
+        scans->Restart(searchBox->GetValue());
+        bar.UpdateMarks(word, topRow);
         return;
     }
-    shown.ShowFoundRow(table->FindRow(searchBox->LookupWord()));
-    input->AfterSearch();
-    bar.UpdateMarks(searchBox->LookupWord(), topRow);
-    fullText->AfterLookup();
+    shown.ShowFoundRow(table->FindRow(word));
+    // An entry shown belongs to the rows before the search (a dictionary
+    // switch by a click searches without a key). The cue compares the
+    // word with the found row's sort key; an empty word always matches.
+    entries->AfterSearch();
+    cue->Show(!word.empty() && !table->BeginsWith(topRow, word),
+              wxString::Format("No headword begins with \"%s\"", word));
+    bar.UpdateMarks(word, topRow);
+    scans->AfterLookup(word);
 }
 
 void QuilloPanel::ScrollRows(int32_t delta)
 {
     shown.ScrollRows(delta);
-}
-
-void QuilloPanel::OnGridKey(wxKeyEvent &event)
-{
-    // The grid's own moves would scroll its window away from the top row.
-    if (const int32_t step = QuilloTextCtrl::ScrollStep(event.GetKeyCode()))
-        ScrollRows(step);
-    else
-        event.Skip();
 }
 
 void QuilloPanel::LayoutChildren()
@@ -118,7 +151,7 @@ void QuilloPanel::LayoutChildren()
     in.logo = SizeOf(logoButton);
     in.searchLabel = SizeOf(searchLabel);
     in.searchBox = SizeOf(searchBox);
-    in.fullTextToggle = SizeOf(fullText ? fullText->toggle : nullptr);
+    in.fullTextToggle = SizeOf(scans ? scans->toggle : nullptr);
     in.scanToggle = SizeOf(scanToggle);
     in.nameLabel = SizeOf(nameLabel);
     in.hasGrid = grid != nullptr;
@@ -130,7 +163,7 @@ void QuilloPanel::LayoutChildren()
     Place(logoButton, out.logo);
     Place(searchLabel, out.searchLabel);
     Place(searchBox, out.searchBox);
-    Place(fullText ? fullText->toggle : nullptr, out.fullTextToggle);
+    Place(scans ? scans->toggle : nullptr, out.fullTextToggle);
     Place(scanToggle, out.scanToggle);
     Place(nameLabel, out.nameLabel);
     for (size_t i = 0; i < out.buttons.size(); ++i)

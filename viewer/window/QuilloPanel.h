@@ -16,9 +16,12 @@
 #include <wx/timer.h>
 
 class BigGridTable;
-class FullTextMode;
-class PanelInput;
+class NoMatchCue;
+class PanelKeys;
 class QuilloBitmap;
+class SearchHost;
+class TextScans;
+class WholeEntries;
 class QuilloTextCtrl;
 class wxGridSizeEvent;
 class wxStaticText;
@@ -51,6 +54,9 @@ public:
     // The owners of the window's state, each with its own narrow face.
     ShownRows &Shown() { return shown; }
     DictionaryBar &Bar() { return bar; }
+    WholeEntries &Entries() { return *entries; }
+    const NoMatchCue &Cue() const { return *cue; }
+    TextScans &Scans() { return *scans; }
 
 private:
     ShownRows shown;    // the top row, the grid's window of rows, the band, the scroll bar
@@ -76,18 +82,23 @@ public:
     int32_t pendingWidth;                                 // that frame size
     int32_t pendingHeight;
     uint64_t searchCount = 0;                             // SearchWord calls: one per key that searches
-    std::unique_ptr<PanelInput> input;                    // entries, copying, focus, the no-match tint
-    // Full-text hits and the suggestions for words typed without accents;
-    // declared after the table, which shows its hits, so it goes first.
-    std::unique_ptr<FullTextMode> fullText;
 
 private:
+    class Host;
+
+    std::unique_ptr<NoMatchCue> cue;        // the search box's sign that nothing matches
+    std::unique_ptr<SearchHost> host;       // what the helpers below may ask of the panel
+    std::unique_ptr<WholeEntries> entries;  // the pop-up and copying of whole entries
+    // Full-text hits and the suggestions for words typed without accents;
+    // declared after the table, which shows its hits, so it goes first.
+    std::unique_ptr<TextScans> scans;
+    std::unique_ptr<PanelKeys> keys;  // the key map's handlers; the keyboard kept in the box
+
     void LayoutChildren();
     void PlaceEmptyHint();
 
     wxStaticText *emptyHint = nullptr;  // in the grid's place; null unless shown
 
-    void OnGridKey(wxKeyEvent &event);
     void OnSize(wxSizeEvent &event);
     void OnPanelClick(wxMouseEvent &event);
     void OnPanelClick(wxCommandEvent &event);

@@ -1,33 +1,8 @@
 #include "QuilloTextCtrl.h"
 
+#include "KeyMap.h"
 #include "OutsideText.h"
 #include "QuilloPanel.h"
-
-namespace {
-const int32_t kLineStep = 1;
-const int32_t kPageStep = 10;
-}
-
-// GTK gives the keypad's keys codes of their own; they mean the same.
-int32_t QuilloTextCtrl::ScrollStep(int keyCode)
-{
-    switch (keyCode) {
-    case WXK_UP:
-    case WXK_NUMPAD_UP:
-        return -kLineStep;
-    case WXK_DOWN:
-    case WXK_NUMPAD_DOWN:
-        return kLineStep;
-    case WXK_PAGEUP:
-    case WXK_NUMPAD_PAGEUP:
-        return -kPageStep;
-    case WXK_PAGEDOWN:
-    case WXK_NUMPAD_PAGEDOWN:
-        return kPageStep;
-    default:
-        return 0;
-    }
-}
 
 wxBEGIN_EVENT_TABLE(QuilloTextCtrl, wxTextCtrl)
     EVT_CHAR(QuilloTextCtrl::OnChar)
@@ -49,36 +24,26 @@ void QuilloTextCtrl::OnChar(wxKeyEvent &event)
         event.Skip();
         return;
     }
-    if (const int32_t step = ScrollStep(event.GetKeyCode())) {
-        panel->ScrollRows(step);
+    KeyState state;
+    state.caretAtEnd = GetInsertionPoint() == GetLastPosition();
+    const KeyDecision d = DecideKey(KeyPoint::BoxChar, event.GetKeyCode(), event.GetModifiers(), state);
+    switch (d.action) {
+    case KeyAction::ScrollRows:
+        panel->ScrollRows(d.rows);
         return;
-    }
-    switch (event.GetKeyCode()) {
-    case WXK_LEFT:
-    case WXK_NUMPAD_LEFT:
-        if (event.AltDown()) {
-            if (panel->currentDictionary >= 1)
-                panel->HandleCommand(QuilloPanel::kFirstDictionaryId + panel->currentDictionary - 1);
-            return;
-        }
-        break;
-    case WXK_RIGHT:
-    case WXK_NUMPAD_RIGHT:
-        if (event.AltDown()) {
-            panel->HandleCommand(QuilloPanel::kFirstDictionaryId + panel->currentDictionary + 1);
-            return;
-        }
-        break;
-    case WXK_DELETE:
-    case WXK_NUMPAD_DELETE:
-        if (GetInsertionPoint() == GetLastPosition()) {
-            // Clear() would raise a text event, and the search it starts
-            // would come on top of this one.
-            ChangeValue(wxEmptyString);
-            CheckText(true);
-            return;
-        }
-        break;
+    case KeyAction::PreviousDictionary:
+        if (panel->currentDictionary >= 1)
+            panel->HandleCommand(QuilloPanel::kFirstDictionaryId + panel->currentDictionary - 1);
+        return;
+    case KeyAction::NextDictionary:
+        panel->HandleCommand(QuilloPanel::kFirstDictionaryId + panel->currentDictionary + 1);
+        return;
+    case KeyAction::ClearBox:
+        // Clear() would raise a text event, and the search it starts would
+        // come on top of this one.
+        ChangeValue(wxEmptyString);
+        CheckText(true);
+        return;
     default:
         break;
     }

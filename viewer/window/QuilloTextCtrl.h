@@ -1,5 +1,6 @@
 // The search box: every change of its text searches at once, and the arrow
-// and page keys move the grid's top row without leaving the box.
+// and page keys move the grid's top row without leaving the box (the key
+// map, KeyMap.h, decides which key does what).
 #ifndef QUILLO_QUILLO_TEXT_CTRL_H
 #define QUILLO_QUILLO_TEXT_CTRL_H
 
@@ -25,10 +26,6 @@ public:
     // The box's text as it is looked up: without the white space and the
     // punctuation at its ends that come with a pasted or selected word.
     wxString LookupWord() const;
-
-    // The rows an arrow or page key moves the grid's top row by; 0 for
-    // other keys.
-    static int32_t ScrollStep(int keyCode);
 
     wxString lastText;  // the text last handed on for a search
 

@@ -1,15 +1,16 @@
-// Searching the whole text from the search box: Ctrl+F or the toggle beside
-// the box shows only the rows whose headword or translation holds the typed
-// text, and Ctrl+F, the toggle, Enter or Escape go back to every row with
-// the top hit on top. In the usual mode, a word no headword begins with gets
+// The two searches that scan the dictionary's text beyond the headword
+// lookup. The full-text mode: Ctrl+F or the toggle beside the box shows only
+// the rows whose headword or translation holds the typed text, and Ctrl+F,
+// the toggle, Enter or Escape go back to every row with the top hit on top.
+// The suggestions: in the usual mode, a word no headword begins with gets
 // the headwords that begin with it when case and accents are left aside, in
 // the name label, and Tab takes the first of them.
 //
 // Both searches run on threads of their own and post their progress here;
-// the next keystroke cancels them. The table maps the grid's rows to the
-// hits; this only tells the grid how many rows there are.
-#ifndef QUILLO_FULL_TEXT_MODE_H
-#define QUILLO_FULL_TEXT_MODE_H
+// the next keystroke cancels them. The table maps its rows to the hits; this
+// only tells the shown rows how many rows there are.
+#ifndef QUILLO_TEXT_SCANS_H
+#define QUILLO_TEXT_SCANS_H
 
 #include "FullTextScanner.h"
 
@@ -20,7 +21,11 @@
 #include <cstdint>
 #include <vector>
 
-class QuilloPanel;
+class BigGridTable;
+class NoMatchCue;
+class SearchHost;
+class ShownRows;
+class WholeEntries;
 class wxThreadEvent;
 class wxToggleButton;
 
@@ -32,47 +37,49 @@ wxString SearchStatusLabel(size_t hits, ScanState state);
 // "žlutě, žlutý" and, when more is set, ", ..." after them.
 wxString SuggestionLabel(const std::vector<wxString> &words, bool more);
 
-class FullTextMode : public wxEvtHandler {
+class TextScans : public wxEvtHandler {
 public:
     static constexpr uint32_t kSuggestions = 5;  // headwords the name label offers
 
-    // Makes the panel's toggle and hooks onto its keys; the panel's search
-    // box, name label and table must exist.
-    explicit FullTextMode(QuilloPanel *panel);
-    ~FullTextMode() override;
+    // Makes the toggle, a child of parent. The others must outlive this.
+    TextScans(wxWindow *parent, BigGridTable *table, ShownRows *shown, WholeEntries *entries, NoMatchCue *cue,
+              SearchHost *host);
+    ~TextScans() override;
 
     bool Active() const { return active; }
     void Toggle();
     void Enter();
     // Back to every row, the top hit (if any) as the top row.
     void Leave();
-    // The box's text changed while the mode is on: searches it from the
-    // start unless the same text of the same dictionary is shown already.
-    void Restart();
+    // The box's text changed to text while the mode is on: searches it from
+    // the start unless the same text of the same dictionary is shown already.
+    void Restart(const wxString &text);
 
-    // After a lookup in the usual mode (and the panel's no-match check):
-    // offers suggestions while no headword begins with the box's word, else
-    // shows the name again.
-    void AfterLookup();
+    // After a lookup of word in the usual mode (and the no-match cue set
+    // for it): offers suggestions while no headword begins with the word,
+    // else shows the name again.
+    void AfterLookup(const wxString &word);
     // Puts the first suggestion in the search box, which looks it up; false
     // when none is offered.
     bool TakeSuggestion();
+    bool SuggestionOffered() const { return !active && !suggestions.empty(); }
     const std::vector<wxString> &Suggestions() const { return suggestions; }
-    // The current dictionary's name in the name label.
-    void ShowName();
 
-    wxToggleButton *toggle;  // beside the search box; a child of the panel
+    wxToggleButton *toggle;  // beside the search box
 
 private:
     void ShowHitCount();
     void StopSuggesting();
 
-    void OnCharHook(wxKeyEvent &event);
     void OnToggle(wxCommandEvent &event);
     void OnHitsFound(wxThreadEvent &event);
     void OnSuggestionsFound(wxThreadEvent &event);
 
-    QuilloPanel *panel;
+    BigGridTable *table;
+    ShownRows *shown;
+    WholeEntries *entries;
+    NoMatchCue *cue;
+    SearchHost *host;
     bool active = false;
     FullTextScanner hits;            // the rows shown while active
     wxString searched;               // the text hits were searched for
