@@ -390,7 +390,10 @@ int RunAdd(const RegistryRequest &req, const BuildOptions &opt, std::ostream &ou
                 << " characters of the name, its tooltip the whole name\n";
         if (report.unrepresentable > 0)
             out << "dictbuild: " << report.unrepresentable << " characters in " << report.entriesChanged
-                << " entries were not in " << e.charset << " (transliterated or '?')\n";
+                << " entries were not in " << e.charset << " (" << LossInWords(report) << ")\n";
+        if (report.headwordsLost > 0)
+            out << "dictbuild: " << report.headwordsLost << " entries left out, their headword beginning with a "
+                << "character " << e.charset << " lacks (the first at " << report.firstHeadwordLost << ")\n";
     }
     return DICTBUILD_OK;
 }

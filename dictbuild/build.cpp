@@ -40,8 +40,9 @@ struct Slice {
     CharsetConverter conv;
     BigBuffer arena, entries;        /* the lines; their Entry records */
     std::string headword, translation;
-    uint64_t entriesRead = 0, malformed = 0, unrepresentable = 0, entriesChanged = 0, truncated = 0, continued = 0,
-             continuationLines = 0;
+    uint64_t entriesRead = 0, malformed = 0, unrepresentable = 0, replaced = 0, entriesChanged = 0, truncated = 0,
+             continued = 0, continuationLines = 0, headwordsLost = 0;
+    std::string firstHeadwordLost;  /* where the first such entry was read */
     uint64_t textBytes = 0, longestLine = 0;  /* of its lines, newlines included */
     std::vector<std::string> messages;  /* its first malformed lines */
     std::vector<std::string> badFiles;  /* the files they were found in */
@@ -276,13 +277,24 @@ void AddToPart(const Build &b, size_t i, RawEntry &e, const MalformedSink &bad)
         }
     }
     std::string &headword = part.headword, &translation = part.translation;
-    uint64_t lost = 0;
-    if (!part.conv.Convert(e.headword, &headword, &lost) || !part.conv.Convert(e.translation, &translation, &lost)) {
+    ConversionLoss lost;
+    const bool headwordRead = part.conv.Convert(e.headword, &headword, &lost);
+    const bool headwordLost = part.conv.FirstCharacterReplaced();
+    if (!headwordRead || !part.conv.Convert(e.translation, &translation, &lost)) {
         bad(e.Where(), "not valid " + b.opt.inputCharset + " text");
         return;
     }
-    if (lost > 0) {
-        part.unrepresentable += lost;
+    /* A headword that begins with a '?' the output set wrote for a letter it
+    ** lacks sorts among punctuation, and no word typed finds it: the entry
+    ** is left out and counted. */
+    if (headwordLost) {
+        if (part.headwordsLost++ == 0)
+            part.firstHeadwordLost = e.Where();
+        return;
+    }
+    if (lost.changed > 0) {
+        part.unrepresentable += lost.changed;
+        part.replaced += lost.replaced;
         part.entriesChanged++;
     }
     if (headword.size() > kHeadwordMax) {
@@ -374,7 +386,11 @@ bool MergeParts(Build &b, BigBuffer *entryBytes, std::string *err)
         rep.entriesRead += part->entriesRead;
         rep.malformed += part->malformed;
         rep.unrepresentable += part->unrepresentable;
+        rep.replaced += part->replaced;
         rep.entriesChanged += part->entriesChanged;
+        if (rep.headwordsLost == 0)
+            rep.firstHeadwordLost = part->firstHeadwordLost;
+        rep.headwordsLost += part->headwordsLost;
         rep.truncated += part->truncated;
         rep.continued += part->continued;
         rep.continuationLines += part->continuationLines;
@@ -509,7 +525,12 @@ void AddWarnings(const BuildOptions &opt, BuildReport *rep)
         rep->messages.push_back("warning: " + std::to_string(rep->unrepresentable) + " character" +
                                 (rep->unrepresentable == 1 ? "" : "s") + " in " + std::to_string(rep->entriesChanged) +
                                 (rep->entriesChanged == 1 ? " entry" : " entries") + " cannot be written in " +
-                                opt.outputCharset + ": transliterated or replaced by '?'");
+                                opt.outputCharset + ": " + LossInWords(*rep));
+    if (rep->headwordsLost > 0)
+        rep->messages.push_back("warning: " + std::to_string(rep->headwordsLost) +
+                                (rep->headwordsLost == 1 ? " entry" : " entries") + " left out, " +
+                                (rep->headwordsLost == 1 ? "its" : "their") + " headword beginning with a character " +
+                                opt.outputCharset + " cannot hold (the first at " + rep->firstHeadwordLost + ")");
     if (rep->truncated > 0)
         rep->messages.push_back("warning: " + std::to_string(rep->truncated) +
                                 (rep->truncated == 1 ? " headword" : " headwords") + " cut to " +
@@ -531,6 +552,19 @@ void AddWarnings(const BuildOptions &opt, BuildReport *rep)
 }
 
 }  // namespace
+
+/* How the characters an output set lacks were written: "2 transliterated,
+** 1 replaced by '?'". */
+std::string LossInWords(const BuildReport &rep)
+{
+    const uint64_t transliterated = rep.unrepresentable - std::min(rep.unrepresentable, rep.replaced);
+    std::string words;
+    if (transliterated > 0)
+        words = std::to_string(transliterated) + " transliterated";
+    if (rep.replaced > 0)
+        words += (words.empty() ? "" : ", ") + std::to_string(rep.replaced) + " replaced by '?'";
+    return words;
+}
 
 bool CheckOutputCharset(const std::string &charset, std::string *err)
 {

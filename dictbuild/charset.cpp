@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <locale.h>
 #include <cstring>
 #include <strings.h>
 
@@ -22,6 +23,33 @@ void CloseIconv(iconv_t *cd)
         iconv_close(*cd);
     *cd = iconv_t(-1);
 }
+
+// glibc transliterates by the calling thread's locale, and the C locale
+// knows no more than a few ligatures: "à" would become '?'. The C.UTF-8
+// locale's table gives "a". It is put in place for this thread alone
+// around each call that encodes, so the process's locale never changes
+// and converters on other threads are not disturbed. Without that locale
+// the thread's own applies.
+class TransliterationLocale {
+public:
+    TransliterationLocale() : previous_(Locale() != locale_t(0) ? uselocale(Locale()) : locale_t(0)) {}
+    ~TransliterationLocale()
+    {
+        if (previous_ != locale_t(0))
+            uselocale(previous_);
+    }
+    TransliterationLocale(const TransliterationLocale &) = delete;
+    TransliterationLocale &operator=(const TransliterationLocale &) = delete;
+
+    static locale_t Locale()
+    {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+        return utf8;
+    }
+
+private:
+    locale_t previous_;
+};
 
 bool IsControl(uint32_t cp)
 {
@@ -137,19 +165,21 @@ bool CharsetConverter::Open(const std::string &from, const std::string &to, std:
     std::string probe, back;
     for (char c = ' '; c < 0x7F; c++)
         probe.push_back(c);
-    uint64_t lost = 0;
-    asciiAsIs_ = Convert(probe, &back, &lost) && back == probe && lost == 0;
+    ConversionLoss lost;
+    asciiAsIs_ = Convert(probe, &back, &lost) && back == probe && lost.changed == 0;
 
     if (IsUtf8Charset(from))
         source_ = Source::Utf8;
     else if (CanonicalCharset(from) == "ISO-8859-1")
         source_ = Source::Latin1;
     // Character by character gives what the whole text gives as long as
-    // transliteration looks at one character at a time, as the C locale's
-    // does, and the target keeps no shift state (found out per character).
-    // Options of the user's own ("//IGNORE") are left to iconv.
+    // transliteration looks at one character at a time, as the C and
+    // C.UTF-8 locales' tables do, and the target keeps no shift state
+    // (found out per character). Options of the user's own ("//IGNORE") are
+    // left to iconv.
     const char *locale = std::setlocale(LC_CTYPE, nullptr);
-    bool plainLocale = locale != nullptr && (std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0);
+    bool plainLocale = TransliterationLocale::Locale() != locale_t(0) ||
+                       (locale != nullptr && (std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0));
     if (plainLocale && to.find('/') == std::string::npos)
         byPieces_ = true;
     onePass_ = byPieces_ && asciiAsIs_ && source_ != Source::Iconv;
@@ -159,7 +189,7 @@ bool CharsetConverter::Open(const std::string &from, const std::string &to, std:
 // Convert's result in one loop over the bytes; false when the text needs
 // the steps one by one (invalid or odd input, long transliterations), which
 // then start afresh.
-bool CharsetConverter::ConvertInOnePass(const char *in, size_t len, std::string *out, uint64_t *unrepresentable)
+bool CharsetConverter::ConvertInOnePass(const char *in, size_t len, std::string *out, ConversionLoss *loss)
 {
     // No more than 4 bytes a character: longer output goes the long way.
     if (len > SIZE_MAX / 4 - 1)
@@ -170,7 +200,8 @@ bool CharsetConverter::ConvertInOnePass(const char *in, size_t len, std::string 
     char *o = begin;
     const auto *p = reinterpret_cast<const unsigned char *>(in), *end = p + len;
     const bool utf8 = source_ == Source::Utf8;
-    uint64_t missing = 0, pending = 0;
+    uint64_t missing = 0, pending = 0, replaced = 0;
+    bool firstReplaced = false;
     size_t chars = 0;
     while (p < end) {
         // Eight printable ASCII bytes at a time: none below 0x20, none with
@@ -214,6 +245,7 @@ bool CharsetConverter::ConvertInOnePass(const char *in, size_t len, std::string 
         const Piece &piece = PieceOf(cp);
         if (piece.state == kUnusable || !byPieces_ || piece.len > size_t(limit - o))
             return false;
+        const bool first = o == begin;
         std::memcpy(o, pieceBytes_.data() + piece.at, piece.len);
         o += piece.len;
         if (piece.state == kMissing) {
@@ -222,20 +254,27 @@ bool CharsetConverter::ConvertInOnePass(const char *in, size_t len, std::string 
         } else {
             pending += piece.count;
         }
+        if (piece.state == kMissing || piece.replaced) {
+            replaced++;
+            firstReplaced = firstReplaced || first;
+        }
     }
     if (size_t(o - begin) > 4 * chars)
         return false;
     out->assign(begin, size_t(o - begin));
-    *unrepresentable += missing + pending;
+    loss->changed += missing + pending;
+    loss->replaced += replaced;
+    firstReplaced_ = firstReplaced;
     return true;
 }
 
-bool CharsetConverter::Convert(const char *in, size_t len, std::string *out, uint64_t *unrepresentable)
+bool CharsetConverter::Convert(const char *in, size_t len, std::string *out, ConversionLoss *loss)
 {
     out->clear();
+    firstReplaced_ = false;
     if (len == 0)
         return true;
-    if (onePass_ && ConvertInOnePass(in, len, out, unrepresentable))
+    if (onePass_ && ConvertInOnePass(in, len, out, loss))
         return true;
     if (asciiAsIs_ && std::all_of(in, in + len, [](char c) { return c >= ' ' && c < 0x7F; })) {
         out->assign(in, len);
@@ -250,8 +289,8 @@ bool CharsetConverter::Convert(const char *in, size_t len, std::string *out, uin
         if (IsControl(cp))
             cp = ' ';
 
-    if (!byPieces_ || !EncodeByPieces(out, unrepresentable))
-        EncodeWithIconv(out, unrepresentable);
+    if (!byPieces_ || !EncodeByPieces(out, loss))
+        EncodeWithIconv(out, loss);
     return true;
 }
 
@@ -289,8 +328,9 @@ bool CharsetConverter::DecodeWithIconv(const char *in, size_t len)
     return true;
 }
 
-void CharsetConverter::EncodeWithIconv(std::string *out, uint64_t *unrepresentable)
+void CharsetConverter::EncodeWithIconv(std::string *out, ConversionLoss *loss)
 {
+    TransliterationLocale translit;
     out->clear();
     size_t wideLen = chars_.size() * 4;
     wide_.resize(wideLen);
@@ -316,14 +356,14 @@ void CharsetConverter::EncodeWithIconv(std::string *out, uint64_t *unrepresentab
         size_t r = iconv(encode_, &ip, &il, &op, &ol);
         out->append(chunk.data(), size_t(op - chunk.data()));
         if (r != size_t(-1)) {
-            *unrepresentable += r;
+            loss->changed += r;
             continue;
         }
         if (errno == E2BIG)
             continue;
         // EILSEQ (or anything else): this character cannot be written.
         out->push_back('?');
-        ++*unrepresentable;
+        loss->changed++;
         size_t skip = il < 4 ? il : 4;
         ip += skip;
         il -= skip;
@@ -332,14 +372,39 @@ void CharsetConverter::EncodeWithIconv(std::string *out, uint64_t *unrepresentab
     ol = chunk.size();
     iconv(encode_, nullptr, nullptr, &op, &ol);
     out->append(chunk.data(), size_t(op - chunk.data()));
+    // Which characters became '?' shows one character at a time: some
+    // transliterations hold a '?' ("⁇"), and some give nothing.
+    bool written = false;
+    for (uint32_t cp : chars_) {
+        const std::string alone = EncodeAlone(cp);
+        const bool lost = cp != '?' && alone == "?";
+        loss->replaced += lost;
+        if (!written && !alone.empty())
+            firstReplaced_ = lost;
+        written = written || !alone.empty();
+    }
+}
+
+std::string CharsetConverter::EncodeAlone(uint32_t cp)
+{
+    char in[4] = {char(cp & 0xFF), char((cp >> 8) & 0xFF), char((cp >> 16) & 0xFF), char((cp >> 24) & 0xFF)};
+    char buf[256];
+    char *ip = in, *op = buf;
+    size_t il = sizeof in, ol = sizeof buf;
+    iconv(encode_, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(encode_, &ip, &il, &op, &ol) == size_t(-1))
+        return errno == EILSEQ ? "?" : std::string(buf, size_t(op - buf));
+    iconv(encode_, nullptr, nullptr, &op, &ol);
+    return std::string(buf, size_t(op - buf));
 }
 
 // The same bytes and count as EncodeWithIconv, from the characters' pieces;
 // false when only EncodeWithIconv can tell.
-bool CharsetConverter::EncodeByPieces(std::string *out, uint64_t *unrepresentable)
+bool CharsetConverter::EncodeByPieces(std::string *out, ConversionLoss *loss)
 {
     out->clear();
-    uint64_t missing = 0, pending = 0;
+    uint64_t missing = 0, pending = 0, replaced = 0;
+    bool firstReplaced = false;
     for (uint32_t cp : chars_) {
         if (cp < 0x80 && asciiAsIs_) {
             out->push_back(char(cp));
@@ -348,6 +413,7 @@ bool CharsetConverter::EncodeByPieces(std::string *out, uint64_t *unrepresentabl
         const Piece &p = PieceOf(cp);
         if (p.state == kUnusable || !byPieces_)
             return false;
+        const bool first = out->empty();
         out->append(pieceBytes_, p.at, p.len);
         if (p.state == kMissing) {
             // iconv's failing call returns no count: the transliterations
@@ -357,12 +423,18 @@ bool CharsetConverter::EncodeByPieces(std::string *out, uint64_t *unrepresentabl
         } else {
             pending += p.count;
         }
+        if (p.state == kMissing || p.replaced) {
+            replaced++;
+            firstReplaced = firstReplaced || first;
+        }
     }
     // Output longer than the characters' 4 bytes each might have met E2BIG
     // in EncodeWithIconv, which loses counts.
     if (out->size() > chars_.size() * 4)
         return false;
-    *unrepresentable += missing + pending;
+    loss->changed += missing + pending;
+    loss->replaced += replaced;
+    firstReplaced_ = firstReplaced;
     return true;
 }
 
@@ -382,6 +454,7 @@ const CharsetConverter::Piece &CharsetConverter::PieceOf(uint32_t cp)
 
 CharsetConverter::Piece CharsetConverter::MakePiece(uint32_t cp)
 {
+    TransliterationLocale translit;
     Piece piece;
     piece.state = kUnusable;
     char in[4] = {char(cp & 0xFF), char((cp >> 8) & 0xFF), char((cp >> 16) & 0xFF), char((cp >> 24) & 0xFF)};
@@ -407,6 +480,8 @@ CharsetConverter::Piece CharsetConverter::MakePiece(uint32_t cp)
             return piece;
         piece.state = kWritten;
         piece.count = uint8_t(r);
+        // With no transliteration the converter writes its default, '?'.
+        piece.replaced = cp != '?' && written == 1 && buf[0] == '?';
     } else {
         if (e == E2BIG || written != 0)
             return piece;

@@ -1,6 +1,7 @@
 // Conversion between character sets with iconv: invalid input is refused,
-// characters the target set cannot hold are transliterated or replaced by
-// '?' and counted, never dropped without a trace.
+// characters the target set cannot hold are transliterated ("à" as "a",
+// by the C.UTF-8 locale's table whatever the process's locale) or replaced
+// by '?' and counted, never dropped without a trace.
 #ifndef QUILLO_DICTBUILD_CHARSET_H
 #define QUILLO_DICTBUILD_CHARSET_H
 
@@ -14,10 +15,15 @@
 
 #include "Charset.h"
 
-
 // Whether text is well-formed UTF-8; *beyondAscii tells whether it holds a
 // character past ASCII.
 bool IsWellFormedUtf8(const std::string &text, bool *beyondAscii);
+
+// Characters a conversion could not write as they stand.
+struct ConversionLoss {
+    uint64_t changed = 0;   // written otherwise: transliterated ("a" for "à") or as '?'
+    uint64_t replaced = 0;  // of those, the ones written as '?', which nothing transliterates
+};
 
 class CharsetConverter {
 public:
@@ -32,12 +38,14 @@ public:
 
     // Converts in to *out, control characters (tabs and newlines among them)
     // turned into spaces. false when in is not valid text of the source set.
-    // *unrepresentable grows by the characters the target set could not hold.
-    bool Convert(const char *in, size_t len, std::string *out, uint64_t *unrepresentable);
-    bool Convert(const std::string &in, std::string *out, uint64_t *unrepresentable)
+    // *loss grows by the characters the target set could not hold.
+    bool Convert(const char *in, size_t len, std::string *out, ConversionLoss *loss);
+    bool Convert(const std::string &in, std::string *out, ConversionLoss *loss)
     {
-        return Convert(in.data(), in.size(), out, unrepresentable);
+        return Convert(in.data(), in.size(), out, loss);
     }
+    // Whether the last Convert wrote the text's first character as '?'.
+    bool FirstCharacterReplaced() const { return firstReplaced_; }
 
 private:
     // What iconv makes of one character alone, kept for the next time.
@@ -46,13 +54,15 @@ private:
         uint16_t len = 0;    // bytes written
         uint8_t count = 0;   // what iconv counted for it
         uint8_t state = 0;   // one of the states in charset.cpp
+        bool replaced = false;  // written as '?' though it is none
     };
 
-    bool ConvertInOnePass(const char *in, size_t len, std::string *out, uint64_t *unrepresentable);
+    bool ConvertInOnePass(const char *in, size_t len, std::string *out, ConversionLoss *loss);
     bool Decode(const char *in, size_t len);
     bool DecodeWithIconv(const char *in, size_t len);
-    void EncodeWithIconv(std::string *out, uint64_t *unrepresentable);
-    bool EncodeByPieces(std::string *out, uint64_t *unrepresentable);
+    void EncodeWithIconv(std::string *out, ConversionLoss *loss);
+    std::string EncodeAlone(uint32_t cp);  // one character's bytes, '?' where iconv refuses it
+    bool EncodeByPieces(std::string *out, ConversionLoss *loss);
     const Piece &PieceOf(uint32_t cp);
     Piece MakePiece(uint32_t cp);
 
@@ -74,6 +84,7 @@ private:
     // text into a set that writes ASCII as itself.
     bool onePass_ = false;
     std::vector<char> onePassOut_;
+    bool firstReplaced_ = false;
 };
 
 #endif

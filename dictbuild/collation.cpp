@@ -214,9 +214,9 @@ bool ConvertCollation(const std::string &utf8Text, const std::string &charset, s
             return true;
         }
         std::string unit;
-        uint64_t lost = 0;
+        ConversionLoss lost;
         // A unit the set cannot hold has no text to match there.
-        if (!conv.Convert(line.substr(0, tab), &unit, &lost) || lost > 0 || unit.empty())
+        if (!conv.Convert(line.substr(0, tab), &unit, &lost) || lost.changed > 0 || unit.empty())
             return true;
         *out += unit + line.substr(tab) + "\n";
         return true;

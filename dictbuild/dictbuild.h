@@ -56,7 +56,10 @@ struct BuildReport {
     uint64_t emptyParts = 0;       /* Ding parts with nothing before " :: ", left out */
     uint64_t unnamed = 0;          /* dictd articles that name no headword, left out */
     uint64_t unrepresentable = 0;  /* characters the output set cannot hold, transliterated or '?' */
+    uint64_t replaced = 0;         /* of those, the ones written as '?' */
     uint64_t entriesChanged = 0;   /* entries holding such characters */
+    uint64_t headwordsLost = 0;    /* entries left out: their headword began with a character written as '?' */
+    std::string firstHeadwordLost; /* where the first of them was read, "file:line" */
     uint64_t truncated = 0;        /* headwords cut to keep room for their translation */
     uint64_t continued = 0;        /* entries too long for one line, carried on continuation lines */
     uint64_t continuationLines = 0;  /* lines of base.txt that carry on the entry above */
@@ -200,6 +203,10 @@ std::string FlattenDictdBody(std::string *headword, const std::string &body, siz
 /* Whether charset is one the viewer reads text in; false, with *err naming
 ** those it reads, when not. */
 bool CheckOutputCharset(const std::string &charset, std::string *err);
+
+/* How the characters the output set lacked were written, for the summary:
+** "2 transliterated, 1 replaced by '?'". */
+std::string LossInWords(const BuildReport &rep);
 
 /* The files a run with opt reads: the input and the files beside it that
 ** its format reads (those that exist or not), and the table file. */

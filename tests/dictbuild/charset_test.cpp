@@ -47,9 +47,11 @@ struct Pair {
     void Check(const std::string &in, const std::string &what)
     {
         std::string a, b;
-        uint64_t na = 0, nb = 0;
-        bool oka = fast.Convert(in, &a, &na), okb = plain.Convert(in, &b, &nb);
-        if (oka == okb && a == b && na == nb)
+        ConversionLoss la, lb;
+        bool oka = fast.Convert(in, &a, &la), okb = plain.Convert(in, &b, &lb);
+        const bool firstA = fast.FirstCharacterReplaced(), firstB = plain.FirstCharacterReplaced();
+        const uint64_t na = la.changed, nb = lb.changed;
+        if (oka == okb && a == b && na == nb && la.replaced == lb.replaced && firstA == firstB)
             return;
         std::string hex;
         for (unsigned char c : in.substr(0, 40)) {
@@ -58,6 +60,7 @@ struct Pair {
             hex += buf;
         }
         ADD_FAILURE() << what << ": " << hex << "-> " << oka << "/" << okb << ", count " << na << "/" << nb
+                      << ", replaced " << la.replaced << "/" << lb.replaced << ", first " << firstA << "/" << firstB
                       << (a == b ? "" : ", different bytes");
     }
 };

@@ -291,6 +291,26 @@ TEST(Charsets, UnrepresentableTextIsCountedAndReported)
     EXPECT_EQ(ReadFile(dir / "out.txt"), "čaj\ttea\nchata\tcottage\n");
 }
 
+// Letters an 8-bit set lacks are transliterated before anything becomes
+// '?'; what is still lost is counted apart, and an entry whose headword
+// would begin with '?' is left out rather than sorted among punctuation.
+TEST(Charsets, LettersTheSetLacksAreTransliteratedFirst)
+{
+    TempDir dir;
+    WriteFile(dir / "in.tab", "à la carte\tcrème\n日本\tJapan\nx\t日本\n");
+    CliRun r = Main({"-o", "ISO-8859-2", "-l", "fr", dir / "in.tab", dir / "out"});
+    ASSERT_EQ(r.status, DICTBUILD_OK) << r.err;
+    EXPECT_EQ(ReadFile(dir / "out.txt"), "a la carte\tcreme\nx\t??\n");
+    EXPECT_NE(r.err.find("warning: 4 characters in 2 entries cannot be written in ISO-8859-2: 2 transliterated, 2 "
+                         "replaced by '?'\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("warning: 1 entry left out, its headword beginning with a character ISO-8859-2 cannot hold "
+                         "(the first at " + (dir / "in.tab") + ":2)\n"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST(Lines, LongTranslationsGoOnContinuationLinesAndControlCharactersFlattened)
 {
     TempDir dir;
