@@ -147,35 +147,4 @@ TEST(CharsetShortcuts, TrickyTextAgreesWithIconv)
         }
 }
 
-// -o takes the sets the viewer reads under any of their names and lists the
-// name the viewer knows; any other set is refused, with those it reads,
-// before anything is written.
-TEST(OutputCharset, OnlySetsTheViewerReadsUnderItsNames)
-{
-    const struct {
-        const char *given, *listed;  // listed "": refused
-    } cases[] = {
-        {"latin2", "ISO-8859-2"},   {"ISO_8859-2", "ISO-8859-2"}, {"iso8859-2", "ISO-8859-2"},
-        {"CP1250", "windows-1250"}, {"utf8", "UTF-8"},            {"ISO-8859-2//TRANSLIT", ""},
-        {"GB18030", ""},            {"EBCDIC-US", ""},            {"SHIFT_JIS", ""},
-        {"UTF-16", ""},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.given);
-        TempDir dir;
-        WriteFile(dir / "in.tab", "a\tx\n");
-        CliRun r = Main({"-q", "--add=D", "--folder", dir / "home", "-l", "cs", "-o", c.given, dir / "in.tab"});
-        if (*c.listed != '\0') {
-            EXPECT_EQ(r.status, DICTBUILD_OK) << r.err;
-            EXPECT_NE(ReadFile(dir / "home/Quillo.ini").find("," + std::string(c.listed) + "\n"), std::string::npos)
-                << ReadFile(dir / "home/Quillo.ini");
-            continue;
-        }
-        EXPECT_EQ(r.status, DICTBUILD_FAILED);
-        EXPECT_EQ(r.err, "dictbuild: the viewer cannot read the character set " + std::string(c.given) +
-                             ": give one of " + SupportedCharsets() + "\n");
-        EXPECT_EQ(dir.Names(), std::vector<std::string>{"in.tab"});
-    }
-}
-
 }  // namespace

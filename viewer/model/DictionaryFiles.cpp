@@ -4,34 +4,97 @@
 #include "RegularFile.h"
 
 #include <wx/string.h>
-#include <wx/fontmap.h>
 #include <wx/strconv.h>
 
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <unordered_map>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Only the sets the charset library knows, the ones dictbuild writes, and
-// under their canonical names, which the toolkit knows by itself: asking
-// its font mapper about other names would read, and could create, a
-// configuration file, and it also knows sets of more than a byte a
-// character, which the lookup cannot read. US-ASCII gives null, which reads
-// bytes as ISO-8859-1, a superset.
+namespace {
+
+// An 8-bit set read byte by byte through the charset library's table, as
+// the folding and the lookup read it. The toolkit's own converter for
+// windows-1255 and windows-1258 holds a letter back for a combining mark
+// that may follow and fails on a text that ends in one, so such a cell
+// showed as ISO-8859-1. It derives from wxCSConv only for the type the
+// callers keep; none of that class's own converting is used.
+class ByteTableConv : public wxCSConv {
+public:
+    explicit ByteTableConv(const ByteCharacters &codes) : wxCSConv(wxFONTENCODING_ISO8859_1), codes_(codes)
+    {
+        for (int b = 255; b >= 0; b--)
+            if (codes_[size_t(b)] != kNoCharacter)
+                bytes_[codes_[size_t(b)]] = char(b);
+    }
+
+    size_t ToWChar(wchar_t *dst, size_t dstLen, const char *src, size_t srcLen) const override
+    {
+        if (srcLen == wxNO_LEN)
+            srcLen = std::strlen(src) + 1;  // the NUL as well, as the toolkit counts
+        if (dst != nullptr && dstLen < srcLen)
+            return wxCONV_FAILED;
+        for (size_t i = 0; i < srcLen; i++) {
+            const uint32_t c = codes_[static_cast<unsigned char>(src[i])];
+            if (c == kNoCharacter)
+                return wxCONV_FAILED;
+            if (dst != nullptr)
+                dst[i] = wchar_t(c);
+        }
+        return srcLen;
+    }
+
+    size_t FromWChar(char *dst, size_t dstLen, const wchar_t *src, size_t srcLen) const override
+    {
+        if (srcLen == wxNO_LEN)
+            srcLen = std::wcslen(src) + 1;
+        if (dst != nullptr && dstLen < srcLen)
+            return wxCONV_FAILED;
+        for (size_t i = 0; i < srcLen; i++) {
+            const auto hit = bytes_.find(uint32_t(src[i]));
+            if (hit == bytes_.end())
+                return wxCONV_FAILED;
+            if (dst != nullptr)
+                dst[i] = hit->second;
+        }
+        return srcLen;
+    }
+
+    size_t GetMBNulLen() const override { return 1; }
+    bool IsUTF8() const override { return false; }
+    wxMBConv *Clone() const override { return new ByteTableConv(*this); }
+
+private:
+    ByteCharacters codes_;
+    std::unordered_map<uint32_t, char> bytes_;
+};
+
+} // namespace
+
+// Only the sets the charset library knows, the ones dictbuild writes; the
+// toolkit's font mapper is never asked, as it would read, and could create,
+// a configuration file, and knows sets of more than a byte a character,
+// which the lookup cannot read.
 bool MakeCharsetConv(const std::string &charset, std::unique_ptr<wxCSConv> &conv)
 {
     const std::string canonical = CanonicalCharset(charset);
     if (canonical.empty())
         return false;
-    wxFontEncoding enc = wxFontMapperBase::GetEncodingFromName(wxString::FromAscii(canonical.c_str()));
-    if (enc == wxFONTENCODING_DEFAULT || enc == wxFONTENCODING_ISO8859_1) {
-        conv.reset();
-        return true;
+    if (canonical == "UTF-8") {
+        conv = std::make_unique<wxCSConv>(wxFONTENCODING_UTF8);
+        return conv->IsOk();
     }
-    if (enc == wxFONTENCODING_MAX || enc == wxFONTENCODING_SYSTEM)
-        return false;
-    conv = std::make_unique<wxCSConv>(enc);
-    return conv->IsOk();
+    // ISO-8859-1 and US-ASCII keep bytes as they are.
+    const ByteCharacters *codes = CharactersOfBytes(canonical);
+    if (codes == nullptr || canonical == "ISO-8859-1" || canonical == "US-ASCII") {
+        conv.reset();
+        return codes != nullptr;
+    }
+    conv = std::make_unique<ByteTableConv>(*codes);
+    return true;
 }
 
 bool LoadCollation(const std::string &path, ihash_table *t)
