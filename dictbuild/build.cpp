@@ -519,8 +519,10 @@ bool WriteOutputs(Build &b, const Entry *entries, size_t count, std::string *err
 }
 
 /* The summary's warnings about what the run changed or left out. */
-void AddWarnings(const BuildOptions &opt, BuildReport *rep)
+void AddWarnings(const BuildOptions &opt, InputFormat format, BuildReport *rep)
 {
+    /* StarDict and dictd inputs are read as entries of an index, not lines. */
+    const bool lines = format == InputFormat::Tab || format == InputFormat::Ding;
     if (rep->unrepresentable > 0)
         rep->messages.push_back("warning: " + std::to_string(rep->unrepresentable) + " character" +
                                 (rep->unrepresentable == 1 ? "" : "s") + " in " + std::to_string(rep->entriesChanged) +
@@ -541,8 +543,10 @@ void AddWarnings(const BuildOptions &opt, BuildReport *rep)
                                 std::to_string(rep->continuationLines) + " continuation line" +
                                 (rep->continuationLines == 1 ? "" : "s"));
     if (rep->malformed > 0)
-        rep->messages.push_back("warning: " + std::to_string(rep->malformed) + " malformed line" +
-                                (rep->malformed == 1 ? "" : "s") + " left out");
+        rep->messages.push_back("warning: " + std::to_string(rep->malformed) + " malformed " +
+                                (lines ? (rep->malformed == 1 ? "line" : "lines")
+                                       : (rep->malformed == 1 ? "entry" : "entries")) +
+                                " left out");
     if (rep->emptyParts > 0)
         rep->messages.push_back("warning: " + std::to_string(rep->emptyParts) + " part" +
                                 (rep->emptyParts == 1 ? "" : "s") + " with nothing before \" :: \" left out");
@@ -630,6 +634,6 @@ bool DictBuildRun(const BuildOptions &opt, BuildReport *report, std::string *err
     } catch (const std::bad_alloc &) {
         return Fail(err, "out of memory writing " + opt.base + ".txt");
     }
-    AddWarnings(opt, &b.rep);
+    AddWarnings(opt, b.format, &b.rep);
     return true;
 }

@@ -1,6 +1,7 @@
 // The command line: usage, errors with their exit statuses and messages, and
 // the character set handling.
 #include "dictbuild_test_util.h"
+#include "dictzip_fixture.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,6 +124,45 @@ TEST(Errors, ManyMalformedLinesAreSummed)
     EXPECT_EQ(r.err.find("in.tab:12: no tab"), std::string::npos) << "only the first ten are told";
     EXPECT_NE(r.err.find("... and 15 more"), std::string::npos);
     EXPECT_NE(r.err.find("25 malformed lines"), std::string::npos);
+}
+
+// Messages about damaged inputs and unusable sets name the file at fault
+// and what is wrong with it, not a descriptor or a table the run made.
+TEST(Errors, MessagesNameTheFileAndTheCause)
+{
+    TempDir dir;
+    const std::string body = "apple\nfruit\n";
+    const std::string dz = Dictzip(body + body + body, 8, false, true);
+    WriteFile(dir / "dz.dict.dz", dz.substr(0, dz.size() / 2));
+    WriteFile(dir / "dz.index", "apple\tA\tL\n");
+    WriteFile(dir / "in.tab", "a\tx\n");
+    std::string idx = std::string("apple\0", 6) + std::string("\0\0\0\0\0\0\0\x05", 8) +
+                      std::string("bad\0", 4) + std::string("\0\0\0\x64\0\0\0\x05", 8);
+    WriteFile(dir / "bo.dict", "fruit");
+    WriteFile(dir / "bo.idx", idx);
+    WriteFile(dir / "bo.ifo", "StarDict's dict ifo file\nversion=2.4.2\nwordcount=2\nidxfilesize=" +
+                                  std::to_string(idx.size()) + "\nbookname=bo\nsametypesequence=m\n");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{dir / "dz.index"}, DICTBUILD_FAILED,
+         "cannot read " + (dir / "dz.dict.dz") + ": the compressed text ends early (the file is cut short)"},
+        {{"-o", "UTF-16", dir / "in.tab"}, DICTBUILD_FAILED,
+         "the viewer cannot read the character set UTF-16: give one of UTF-8, "},
+        {{dir / "bo.ifo"}, DICTBUILD_FAILED, (dir / "bo.idx") + ":2: entry lies outside " + (dir / "bo.dict")},
+        {{"-k", dir / "bo.ifo"}, DICTBUILD_OK, "warning: 1 malformed entry left out"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"-l", "en"});
+        args.push_back(dir / "out");
+        CliRun r = Main(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
 }
 
 TEST(Errors, DictdEntriesOutsideTheBodyAndBadIndexLines)
