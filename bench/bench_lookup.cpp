@@ -203,32 +203,48 @@ std::vector<std::string> SlippedWords(const std::string &wordsPath)
     return out;
 }
 
-// The least edits from word to any headword by a plain scan of every line
-// (whole words only), for checking the walk.
-int PlainLeastEdits(const std::string &textPath, const ihash_table &t, const std::string &word)
+// The least edits from each word to any other headword by a plain scan of
+// every line (whole headwords only), under the walk's rules: letters that
+// fold alike cost nothing, a swap of neighbours is one edit, and of two
+// edits at most one falls in the headword's first four units.
+std::vector<int> PlainLeastEdits(const std::string &textPath, const ihash_table &t, const CodeClasses &classes,
+                                 const std::vector<std::string> &words)
 {
-    const std::vector<uint8_t> q = UnitCodes(t, word.data(), word.size(), 64);
+    std::vector<std::vector<uint8_t>> queries;
+    for (const std::string &w : words)
+        queries.push_back(UnitCodes(t, w.data(), w.size(), 64));
+    std::vector<int> best(words.size(), 99);
     std::ifstream in(textPath);
     std::string line;
-    int best = 99;
+    int d[70][70];
     while (std::getline(in, line)) {
         const std::vector<uint8_t> h = UnitCodes(t, line.data(), line.size(), 64);
-        if (h.size() + 2 < q.size() || h.size() > q.size() + 2)
-            continue;
-        std::vector<std::vector<int>> d(h.size() + 1, std::vector<int>(q.size() + 1));
-        for (size_t j = 0; j <= q.size(); j++)
-            d[0][j] = int(j);
-        for (size_t i = 1; i <= h.size(); i++) {
-            d[i][0] = int(i);
-            for (size_t j = 1; j <= q.size(); j++) {
-                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (h[i - 1] == q[j - 1] ? 0 : 1)});
-                if (i > 1 && j > 1 && h[i - 1] == q[j - 2] && h[i - 2] == q[j - 1])
-                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        for (size_t k = 0; k < queries.size(); k++) {
+            const std::vector<uint8_t> &q = queries[k];
+            if (h.size() + 2 < q.size() || h.size() > q.size() + 2 || h == q)
+                continue;
+            bool headNear = true;
+            for (size_t i = 0; i <= h.size(); i++) {
+                int least = 99;
+                for (size_t j = 0; j <= q.size(); j++) {
+                    if (i == 0 || j == 0) {
+                        d[i][j] = int(i + j);
+                    } else {
+                        const bool same = h[i - 1] == q[j - 1] ||
+                                          (classes.FoldClass(h[i - 1]) != 0 &&
+                                           classes.FoldClass(h[i - 1]) == classes.FoldClass(q[j - 1]));
+                        d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same ? 0 : 1)});
+                        if (i > 1 && j > 1 && h[i - 1] == q[j - 2] && h[i - 2] == q[j - 1])
+                            d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+                    }
+                    least = std::min(least, d[i][j]);
+                }
+                if (i >= 1 && i <= 4 && least > 1)
+                    headNear = false;
             }
+            if (headNear)
+                best[k] = std::min(best[k], d[h.size()][q.size()]);
         }
-        const bool same = h == q;
-        if (!same)
-            best = std::min(best, d[h.size()][q.size()]);
     }
     return best;
 }
@@ -266,21 +282,26 @@ int Near(const std::string &data)
         answered += !a.empty();
     std::printf("INFO near misses: %zu words with a slip, %zu answered; p50 %.2f ms, p99 %.2f ms, worst %.2f ms\n",
                 words.size(), answered, p50, p99, sorted.back());
-    // The walk's best answer against a plain scan of every line.
+    // The walk's nearest whole headword against a plain scan of every line,
+    // for a sample of the words, each asked again for all it finds.
+    std::vector<std::string> sample;
+    for (size_t i = 0; i < std::min<size_t>(words.size(), 8); i++)
+        sample.push_back(words[i * (words.size() / std::min<size_t>(words.size(), 8))]);
+    const std::vector<int> plain = PlainLeastEdits(d.basePath + ".txt", text.Collation(), classes, sample);
     bool ok = true;
-    const size_t samples = std::min<size_t>(words.size(), 8);
-    for (size_t i = 0; i < samples; i++) {
-        const size_t k = i * (words.size() / samples);
-        const int plain = PlainLeastEdits(d.basePath + ".txt", text.Collation(), words[k]);
-        const int walked = answers[k].empty() || answers[k][0].prefixOnly ? 99 : answers[k][0].edits;
-        if (std::min(plain, 3) != std::min(walked, 3)) {
+    for (size_t k = 0; k < sample.size(); k++) {
+        int walked = 99;
+        for (const NearMiss &m : FindNearMisses(text, classes, sample[k], 1000))
+            if (!m.prefixOnly)
+                walked = std::min(walked, m.edits);
+        if (std::min(plain[k], 3) != std::min(walked, 3)) {
             ok = false;
             std::printf("CHECK FAILED: near misses of %s: %d edits by the walk, %d by a plain scan\n",
-                        words[k].c_str(), walked, plain);
+                        sample[k].c_str(), walked, plain[k]);
         }
     }
     if (ok)
-        std::printf("CHECK ok: the walk's nearest headwords agree with a plain scan for %zu words\n", samples);
+        std::printf("CHECK ok: the walk's nearest headwords agree with a plain scan for %zu words\n", sample.size());
     Result("10f near misses over the whole dictionary, p99", p99, "ms", 50);
     return 0;
 }

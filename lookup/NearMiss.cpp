@@ -16,6 +16,14 @@ constexpr size_t kMaxUnits = 32;                         // units of the word co
 constexpr size_t kMaxDepth = kMaxUnits + kMaxEdits + 1;  // units of a headword compared
 constexpr size_t kKeepBest = 256;                        // candidates kept while walking
 constexpr uint8_t kFar = 100;
+// Of two edits, at most one falls in a headword's first units: readers
+// seldom miss the beginning of a word twice, and every edit allowed there
+// multiplies the groups of the index the walk must read.
+constexpr size_t kHeadUnits = 4;
+// Groups kept by the walk are read together when no more than this many
+// bytes lie between them, at most kRunBytes at once.
+constexpr uint64_t kJoinGapBytes = 1024;
+constexpr uint64_t kRunBytes = 64 * 1024;
 
 // Edits a word of n units may be away from a whole headword, and from the
 // beginning of a longer one: one edit in a short word already reaches
@@ -42,64 +50,155 @@ int Rank(const NearMiss &m) { return m.folded ? 0 : 2 * m.edits + (m.prefixOnly 
 
 using Row = std::array<uint8_t, kMaxUnits + 1>;
 
-class Walker {
-public:
-    Walker(const DictionaryText &t, const CodeClasses &c, std::vector<uint8_t> w, const std::atomic<bool> *stop)
-        : text(t), classes(c), word(std::move(w)), m(word.size()), cancel(stop), rows(kMaxDepth + 1)
+// The edit rows of a path of codes against the word: rows[d] holds the edits
+// of each beginning of the word against codes[0..d).
+struct Trail {
+    std::array<Row, kMaxDepth + 1> rows{};
+    std::array<uint8_t, kMaxDepth + 1> codes{};
+    std::array<uint8_t, kMaxDepth + 1> prefixBest{};  // least rows[j][m] for j <= d
+    std::array<bool, kMaxDepth + 1> sameCodes{};      // codes[0..d) equal the word's so far
+
+    explicit Trail(size_t m)
     {
         for (size_t i = 0; i <= m; i++)
             rows[0][i] = uint8_t(i);
         prefixBest[0] = uint8_t(m);
         sameCodes[0] = true;
-        maxEdits = std::max(WholeEdits(m), PrefixEdits(m));
+    }
+};
+
+// What every walker of one lookup shares: the word's codes and, for each
+// code, the units of the word it matches.
+struct Query {
+    const DictionaryText &text;
+    const CodeClasses &classes;
+    std::vector<uint8_t> word;
+    int maxEdits;
+    const std::atomic<bool> *cancel;
+    std::array<uint32_t, 256> matches{};
+
+    Query(const DictionaryText &t, const CodeClasses &c, std::vector<uint8_t> w, const std::atomic<bool> *stop)
+        : text(t), classes(c), word(std::move(w)), maxEdits(std::max(WholeEdits(word.size()), PrefixEdits(word.size()))),
+          cancel(stop)
+    {
+        for (size_t code = 0; code < matches.size(); code++) {
+            const uint16_t fold = classes.FoldClass(int32_t(code));
+            for (size_t i = 0; i < word.size(); i++)
+                if (word[i] == code || (fold != 0 && classes.FoldClass(word[i]) == fold))
+                    matches[code] |= uint32_t(1) << i;
+        }
+    }
+    bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+};
+
+// The first entry of [lo, hi) past lo whose codes above shift differ from lo's.
+uint32_t NextBranch(const DictionaryText &text, uint32_t lo, uint32_t hi, int shift)
+{
+    const uint32_t top = text.EntryHash(lo) >> shift;
+    // Branches are mostly short: gallop from lo, then bisect the last stride.
+    uint32_t same = lo, past = hi;
+    for (uint32_t stride = 1;; stride *= 2) {
+        const uint64_t probe = uint64_t(same) + stride;
+        if (probe >= hi)
+            break;
+        if ((text.EntryHash(uint32_t(probe)) >> shift) != top) {
+            past = uint32_t(probe);
+            break;
+        }
+        same = uint32_t(probe);
+    }
+    while (past - same > 1) {
+        const uint32_t mid = same + (past - same) / 2;
+        if ((text.EntryHash(mid) >> shift) == top)
+            same = mid;
+        else
+            past = mid;
+    }
+    return past;
+}
+
+// One walk over a branch of the index: its codes pruned level by level, the
+// groups left read and their lines weighed.
+class Walker {
+public:
+    explicit Walker(const Query &q)
+        : query(q), text(q.text), word(q.word), m(word.size()), cap(std::min(kMaxDepth, m + size_t(kMaxEdits) + 1)),
+          maxEdits(q.maxEdits), matches(q.matches), path(m), line(m)
+    {
     }
 
-    void Descend(size_t d, uint32_t lo, uint32_t hi);
+    // Walks the index's entries [lo, hi) and reads the groups it keeps.
+    void Walk(uint32_t lo, uint32_t hi)
+    {
+        Descend(0, lo, hi);
+        Flush();
+    }
     std::vector<NearMiss> found;
 
 private:
-    bool Step(size_t d, uint8_t code);
-    void ScanGroup(uint32_t e, size_t depth);
+    void Descend(size_t d, uint32_t lo, uint32_t hi);
+    bool Step(Trail &trail, size_t d, uint8_t code);
+    void KeepGroups(uint32_t from, uint32_t to);
+    void KeepGroup(uint32_t e);
+    void Flush();
+    void ScanLine(const char *bytes, size_t n, uint64_t offset);
+    // The next unit's code of the headword [*p, end), 0 at its end.
+    uint8_t NextCode(const char **p, const char *end) const;
     void Consider(size_t n, bool longer, const std::string &headword, uint64_t offset);
     void Keep(NearMiss miss);
-    bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+    bool Cancelled() const { return query.Cancelled(); }
 
+    const Query &query;
     const DictionaryText &text;
-    const CodeClasses &classes;
-    const std::vector<uint8_t> word;
+    const std::vector<uint8_t> &word;
     const size_t m;
-    const std::atomic<bool> *cancel;
+    const size_t cap;    // codes of a headword compared
     int maxEdits;
-    std::vector<Row> rows;  // rows[d]: edits of each beginning of the word against path[0..d)
-    std::array<uint8_t, kMaxDepth + 1> path{};
-    std::array<uint8_t, kMaxDepth + 1> prefixBest{};  // least rows[j][m] for j <= d
-    std::array<bool, kMaxDepth + 1> sameCodes{};      // path[0..d) equals the word's codes so far
-    std::string lastHeadword;                         // bytes of the line considered last
+    const std::array<uint32_t, 256> &matches;  // of each code, the word's units it matches
+    Trail path;          // the index's codes walked so far
+    Trail line;          // the codes of the line read last
+    size_t lineCodes = 0;                // of them decoded
+    size_t alive = kMaxDepth + 2;        // lines sharing this many codes with it are too far
+    uint64_t runBegin = 0, runEnd = 0;   // text of groups kept, not read yet
+    uint64_t readEnd = 0;                // text read so far: never read twice
+    std::string chunk;
+    std::string lastHeadword;            // bytes of the line considered last
     bool lastKept = false;
     int worstKept = 1000;  // rank a candidate must beat once kKeepBest are kept
 };
 
-// Fills rows[d + 1] for path[d] = code; false when every entry of it is
-// more edits away than any match may be.
-bool Walker::Step(size_t d, uint8_t code)
+// Fills trail.rows[d + 1] for codes[d] = code; false when every entry of it
+// is more edits away than any match may be.
+bool Walker::Step(Trail &trail, size_t d, uint8_t code)
 {
-    path[d] = code;
-    const Row &up = rows[d];
-    Row &row = rows[d + 1];
+    trail.codes[d] = code;
+    const Row &up = trail.rows[d];
+    Row &row = trail.rows[d + 1];
     row[0] = uint8_t(std::min<size_t>(d + 1, kFar));
     uint8_t least = row[0];
-    for (size_t i = 1; i <= m; i++) {
-        const uint8_t q = word[i - 1];
-        const bool same = q == code || (classes.FoldClass(q) != 0 && classes.FoldClass(q) == classes.FoldClass(code));
-        int v = std::min({up[i] + 1, row[i - 1] + 1, up[i - 1] + (same ? 0 : 1)});
-        if (d >= 1 && i >= 2 && q == path[d - 1] && word[i - 2] == code)
-            v = std::min(v, rows[d - 1][i - 2] + 1);
+    // Only the cells within kMaxEdits of the diagonal can be near; those
+    // beside them, and the last, are marked far for the steps that read them.
+    const size_t lo = d + 1 > size_t(kMaxEdits) ? d + 1 - size_t(kMaxEdits) : 1;
+    const size_t hi = std::min(m, d + 1 + size_t(kMaxEdits));
+    if (lo > 1 && lo - 1 <= m)
+        row[lo - 1] = kFar;
+    if (hi < m) {
+        row[hi + 1] = kFar;
+        row[m] = kFar;
+    }
+    const uint32_t same = matches[code];
+    for (size_t i = lo; i <= hi; i++) {
+        int v = std::min({up[i] + 1, row[i - 1] + 1, up[i - 1] + ((same >> (i - 1)) & 1 ? 0 : 1)});
+        if (d >= 1 && i >= 2 && word[i - 1] == trail.codes[d - 1] && word[i - 2] == code)
+            v = std::min(v, trail.rows[d - 1][i - 2] + 1);
         row[i] = uint8_t(std::min<int>(v, kFar));
         least = std::min(least, row[i]);
     }
-    prefixBest[d + 1] = std::min(prefixBest[d], row[m]);
-    sameCodes[d + 1] = sameCodes[d] && d < m && word[d] == code;
-    return least <= maxEdits;
+    if (lo > m)
+        row[m] = kFar;
+    trail.prefixBest[d + 1] = std::min(trail.prefixBest[d], row[m]);
+    trail.sameCodes[d + 1] = trail.sameCodes[d] && d < m && word[d] == code;
+    return least <= (d < kHeadUnits ? std::min(1, maxEdits) : maxEdits);
 }
 
 void Walker::Keep(NearMiss miss)
@@ -119,7 +218,8 @@ void Walker::Keep(NearMiss miss)
         maxEdits = 1;
 }
 
-// A headword of n units compared (longer: it goes on past them).
+// A headword (bytes of the text) of n units compared (longer: it goes on
+// past them).
 void Walker::Consider(size_t n, bool longer, const std::string &headword, uint64_t offset)
 {
     if (headword == lastHeadword) {
@@ -130,95 +230,152 @@ void Walker::Consider(size_t n, bool longer, const std::string &headword, uint64
     lastHeadword = headword;
     lastKept = false;
     NearMiss miss;
-    const int whole = !longer && n <= m + size_t(kMaxEdits) ? rows[n][m] : kFar;
-    if (whole > 0 && prefixBest[n] == 0) {
+    const int whole = !longer && n <= m + size_t(kMaxEdits) ? line.rows[n][m] : kFar;
+    if (whole > 0 && line.prefixBest[n] == 0) {
         miss.prefixOnly = true;  // the beginning with letters folded: "zlut" of "žlutý"
     } else if (whole <= WholeEdits(m)) {
         miss.edits = whole;
-    } else if (prefixBest[n] <= PrefixEdits(m)) {
-        miss.edits = prefixBest[n];
+    } else if (line.prefixBest[n] <= PrefixEdits(m)) {
+        miss.edits = line.prefixBest[n];
         miss.prefixOnly = true;
     } else {
         return;
     }
     // Equal codes: the word itself or a headword beginning with it.
-    if (miss.edits == 0 && n >= m && sameCodes[m])
+    if (miss.edits == 0 && n >= m && line.sameCodes[m])
         return;
     miss.folded = miss.edits == 0;
     miss.offset = offset;
-    miss.headword = headword;
+    miss.headword = text.Codec().ToUtf8(headword);
     const size_t before = found.size();
     Keep(std::move(miss));
     lastKept = found.size() > before && found.back().offset == offset;
 }
 
-void Walker::ScanGroup(uint32_t e, size_t depth)
+uint8_t Walker::NextCode(const char **p, const char *end) const
 {
-    if (text.Unkeyed(e))
-        return;
-    const auto [begin, end] = text.Group(e);
-    std::string bytes;
-    text.Read(begin, end, &bytes);
-    const size_t cap = std::min(kMaxDepth, m + size_t(kMaxEdits) + 1);
-    size_t alive = cap + 1;  // lines sharing more than this many codes with the last one are too far
-    std::vector<uint8_t> codes, previous;
-    for (size_t pos = 0; pos < bytes.size();) {
-        size_t nl = bytes.find('\n', pos);
-        nl = nl == std::string::npos ? bytes.size() : nl;
-        const char *line = bytes.data() + pos;
-        const size_t lineLen = nl - pos;
-        const uint64_t offset = begin + pos;
-        pos = nl + 1;
-        codes = UnitCodes(text.Collation(), line, WordLength(line, lineLen), cap);
-        size_t shared = 0;
-        while (shared < codes.size() && shared < previous.size() && codes[shared] == previous[shared])
-            shared++;
-        previous = codes;
-        if (codes.size() < depth || !std::equal(codes.begin(), codes.begin() + long(depth), path.begin())) {
-            previous.clear();  // the index promised other codes: a damaged index
-            continue;
+    if (*p >= end || **p == '\t' || **p == '\n' || **p == '\r')
+        return 0;
+    uint32_t used = 0;
+    const int32_t code = query.classes.Code(*p, &used);
+    if (code == 0)
+        return 0;
+    *p += used > 0 ? used : 1;
+    return uint8_t(std::clamp<int32_t>(code, 1, 255));
+}
+
+// One line of a group kept: its codes are decoded only as far as they are
+// compared, and the rows of the codes it shares with the line before are
+// taken over.
+void Walker::ScanLine(const char *bytes, size_t n, uint64_t offset)
+{
+    const size_t wordBytes = WordLength(bytes, n);
+    const char *p = bytes, *end = bytes + wordBytes;
+    size_t shared = 0;
+    while (shared < lineCodes) {
+        const uint8_t code = NextCode(&p, end);
+        if (code != line.codes[shared]) {
+            lineCodes = shared;
+            if (code != 0)
+                line.codes[lineCodes++] = code;
+            break;
         }
-        if (shared >= alive)
-            continue;
-        alive = cap + 1;
-        size_t d = std::max(shared, depth);
-        for (; d < codes.size(); d++) {
-            if (!Step(d, codes[d])) {
-                alive = d + 1;
+        if (++shared >= alive)
+            return;  // what made the line before too far is in this one too
+    }
+    alive = cap + 1;
+    for (size_t d = shared; d < cap; d++) {
+        if (d >= lineCodes) {
+            const uint8_t code = NextCode(&p, end);
+            if (code == 0)
                 break;
+            line.codes[lineCodes++] = code;
+        }
+        if (!Step(line, d, line.codes[d])) {
+            alive = d + 1;
+            break;
+        }
+    }
+    const bool whole = alive > cap;
+    // A line too far from the word may still begin near it.
+    if (!whole && line.prefixBest[alive] > PrefixEdits(m))
+        return;
+    // Whether the headword goes on past the codes compared.
+    const bool longer = !whole || (lineCodes == cap && NextCode(&p, end) != 0);
+    const size_t tab = std::string(bytes, n).find('\t');
+    Consider(whole ? lineCodes : alive, longer, std::string(bytes, tab == std::string::npos ? n : tab), offset);
+}
+
+// A group the walk keeps: joined to the groups kept before when it follows
+// them closely, so that neighbours are read at once.
+void Walker::KeepGroups(uint32_t from, uint32_t to)
+{
+    for (uint32_t e = from; e < to; e++)
+        if (!text.Unkeyed(e))
+            KeepGroup(e);
+}
+
+void Walker::KeepGroup(uint32_t e)
+{
+    auto [begin, end] = text.Group(e);
+    begin = std::max(begin, readEnd);
+    if (begin >= end)
+        return;
+    if (runEnd > runBegin && begin <= runEnd + kJoinGapBytes && end - runBegin <= kRunBytes) {
+        runEnd = end;
+        return;
+    }
+    Flush();
+    runBegin = begin;
+    runEnd = end;
+}
+
+// Reads the groups kept, a chunk at a time, and weighs their lines.
+void Walker::Flush()
+{
+    const uint64_t to = runEnd;
+    bool midLine = false;  // the chunk before ended inside a line
+    for (uint64_t pos = runBegin; pos < to && !Cancelled();) {
+        if (!text.Read(pos, std::min(to, pos + kRunBytes), &chunk) || chunk.empty())
+            break;
+        const bool last = pos + chunk.size() >= to;
+        size_t at = 0;
+        if (midLine) {
+            const size_t nl = chunk.find('\n');
+            at = nl == std::string::npos ? chunk.size() : nl + 1;
+            midLine = nl == std::string::npos;
+        }
+        while (at < chunk.size()) {
+            const size_t nl = chunk.find('\n', at);
+            if (nl == std::string::npos && !last && at > 0)
+                break;  // the line goes on in the next chunk
+            const size_t lineEnd = nl == std::string::npos ? chunk.size() : nl;
+            ScanLine(chunk.data() + at, lineEnd - at, pos + at);
+            if (nl == std::string::npos) {
+                midLine = true;  // a line longer than a chunk: its headword is read
+                at = chunk.size();
+            } else {
+                at = nl + 1;
             }
         }
-        // A line too far from the word may still begin near it.
-        const bool whole = alive > cap;
-        if (!whole && prefixBest[alive] > PrefixEdits(m))
-            continue;
-        const size_t tab = std::string(line, lineLen).find('\t');
-        const std::string raw(line, tab == std::string::npos ? lineLen : tab);
-        Consider(whole ? codes.size() : alive, !whole || codes.size() == cap, text.Codec().ToUtf8(raw), offset);
+        pos += at;
     }
+    readEnd = std::max(readEnd, to);
+    runBegin = runEnd = 0;
 }
 
 void Walker::Descend(size_t d, uint32_t lo, uint32_t hi)
 {
     const int shift = 24 - 8 * int(d);
     for (uint32_t i = lo; i < hi && !Cancelled();) {
-        const uint32_t top = text.EntryHash(i) >> shift;  // the codes up to and with code d
-        uint32_t a = i, b = hi;  // the first entry past this code
-        while (a < b) {
-            const uint32_t mid = a + (b - a) / 2;
-            if ((text.EntryHash(mid) >> shift) <= top)
-                a = mid + 1;
-            else
-                b = mid;
-        }
-        const uint32_t next = a;
-        const uint8_t code = uint8_t(top & 0xFF);
+        const uint32_t next = NextBranch(text, i, hi, shift);
+        const uint8_t code = uint8_t((text.EntryHash(i) >> shift) & 0xFF);
         if (code == 0) {
-            // The headwords end here: all of the group has these codes.
-            ScanGroup(i, d);
-        } else if (Step(d, code)) {
+            // The headwords end here: all of the branch has these codes.
+            KeepGroups(i, next);
+        } else if (Step(path, d, code)) {
             if (d == 3)
-                ScanGroup(i, 4);
+                KeepGroups(i, next);
             else
                 Descend(d + 1, i, next);
         }
@@ -269,8 +426,9 @@ int WeightedEdits(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b
 
 } // namespace
 
-CodeClasses::CodeClasses(const DictionaryText &text)
+CodeClasses::CodeClasses(const DictionaryText &text) : table(text.Collation())
 {
+    ihash_fast_init(&table, &fast);
     const TextFold &folding = TextFold::Utf8();
     std::map<std::string, uint16_t> ids;
     const ihash_table &t = text.Collation();
@@ -286,6 +444,20 @@ CodeClasses::CodeClasses(const DictionaryText &text)
         auto hit = ids.emplace(folded, uint16_t(ids.size() + 1)).first;
         fold[size_t(unit.code)] = hit->second;
     }
+}
+
+int32_t CodeClasses::Code(const char *text, uint32_t *used) const
+{
+    const int32_t unit = fast.unit[static_cast<unsigned char>(text[0])];
+    if (unit >= 0 && table.units) {
+        *used = 1;
+        return table.units[unit].code;
+    }
+    if (unit == -1 && text[0] != '\0') {
+        *used = 0;
+        return IHASH_CODE_NONE;
+    }
+    return ihash_charhash(&table, text, used);
 }
 
 std::vector<uint8_t> UnitCodes(const ihash_table &t, const char *bytes, size_t n, size_t max)
@@ -309,8 +481,9 @@ std::vector<NearMiss> FindNearMisses(const DictionaryText &text, const CodeClass
     std::vector<uint8_t> codes = UnitCodes(text.Collation(), word.data(), word.size(), kMaxUnits);
     if (codes.empty() || text.EntryCount() == 0)
         return {};
-    Walker walker(text, classes, std::move(codes), cancel);
-    walker.Descend(0, 0, text.EntryCount());
+    const Query query(text, classes, std::move(codes), cancel);
+    Walker walker(query);
+    walker.Walk(0, text.EntryCount());
     std::vector<NearMiss> found = std::move(walker.found);
     const std::vector<uint32_t> typed = FoldedChars(text.Codec().ToUtf8(word));
     struct Ranked {

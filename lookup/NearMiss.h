@@ -5,11 +5,14 @@
 // Edits count collation units, compared by code, so that letters a language
 // sorts alike (cases, most accents) cost nothing; letters that fold to the
 // same base letter ("z" and "ž" in Czech) cost nothing either, and a
-// headword reached only through them is a folded match. The walk descends
-// the sparse index as a tree of its first four codes, leaving every branch
-// whose codes are already more than two edits away, and reads only the
-// groups of lines it reaches, so it costs a few thousand short reads on a
-// dictionary of millions of lines and no memory beyond its candidates.
+// headword reached only through them is a folded match. Of two edits, at
+// most one may fall in a headword's first four units.
+//
+// The walk descends the sparse index as a tree of its first four codes with
+// one row of edit distances a level, leaving every branch already too far
+// from the word, then reads the groups of lines it keeps, neighbours in one
+// read and at most 64 KiB at a time, decoding each line only as far as it
+// is compared. It needs no memory beyond that buffer and its candidates.
 #ifndef QUILLO_NEAR_MISS_H
 #define QUILLO_NEAR_MISS_H
 
@@ -32,14 +35,19 @@ struct NearMiss {
 };
 
 // What the walk needs of a dictionary beyond its text: which codes are
-// letters and digits, and which codes fold to the same letter.
+// letters and digits, which codes fold to the same letter, and the code of
+// the unit at a place of a line, as ihash_charhash gives it, found by its
+// first byte alone where that decides it.
 class CodeClasses {
 public:
     explicit CodeClasses(const DictionaryText &text);
     bool IsWordCode(int32_t code) const { return code > 0 && code < 256 && word[size_t(code)]; }
     uint16_t FoldClass(int32_t code) const { return code >= 0 && code < 256 ? fold[size_t(code)] : 0; }
+    int32_t Code(const char *text, uint32_t *used) const;
 
 private:
+    const ihash_table &table;
+    ihash_fast fast{};
     std::array<bool, 256> word{};
     std::array<uint16_t, 256> fold{};
 };
