@@ -16,9 +16,13 @@ constexpr size_t kMaxUnits = 32;                         // units of the word co
 constexpr size_t kMaxDepth = kMaxUnits + kMaxEdits + 1;  // units of a headword compared
 constexpr size_t kKeepBest = 256;                        // candidates kept while walking
 constexpr uint8_t kFar = 100;
-// Of two edits, at most one falls in a headword's first units: readers
-// seldom miss the beginning of a word twice, and every edit allowed there
-// multiplies the groups of the index the walk must read.
+// Readers seldom miss the beginning of a word: of two edits at most one
+// falls in a headword's first kHeadUnits units, and a headword that begins
+// with another letter than the word is at most one edit away. For a word
+// long enough for two edits, that letter is the word's second (a swap, a
+// letter typed before the first), one left out before the first, or one
+// typed for the first with the next letters of the beginning as typed.
+// Every edit allowed there multiplies the groups of the index the walk reads.
 constexpr size_t kHeadUnits = 4;
 // Groups kept by the walk are read together when no more than this many
 // bytes lie between them, at most kRunBytes at once.
@@ -57,6 +61,7 @@ struct Trail {
     std::array<uint8_t, kMaxDepth + 1> codes{};
     std::array<uint8_t, kMaxDepth + 1> prefixBest{};  // least rows[j][m] for j <= d
     std::array<bool, kMaxDepth + 1> sameCodes{};      // codes[0..d) equal the word's so far
+    std::array<uint8_t, kMaxDepth + 1> bound{};       // edits allowed with codes[0..d)
 
     explicit Trail(size_t m)
     {
@@ -64,6 +69,7 @@ struct Trail {
             rows[0][i] = uint8_t(i);
         prefixBest[0] = uint8_t(m);
         sameCodes[0] = true;
+        bound[0] = kMaxEdits;
     }
 };
 
@@ -198,7 +204,15 @@ bool Walker::Step(Trail &trail, size_t d, uint8_t code)
         row[m] = kFar;
     trail.prefixBest[d + 1] = std::min(trail.prefixBest[d], row[m]);
     trail.sameCodes[d + 1] = trail.sameCodes[d] && d < m && word[d] == code;
-    return least <= (d < kHeadUnits ? std::min(1, maxEdits) : maxEdits);
+    trail.bound[d + 1] = d == 0 && !(same & 1) ? 1 : trail.bound[d];
+    if (query.maxEdits >= 2 && d >= 1 && d < kHeadUnits && !(matches[trail.codes[0]] & 3)) {
+        // Another first letter: one typed before the word's first, or one
+        // typed for it with the rest of the beginning as typed.
+        const bool leftOut = matches[trail.codes[1]] & 1;
+        if (!leftOut && (d >= m || code != word[d]))
+            return false;
+    }
+    return least <= std::min({int(trail.bound[d + 1]), maxEdits, d < kHeadUnits ? 1 : kMaxEdits});
 }
 
 void Walker::Keep(NearMiss miss)
@@ -230,12 +244,13 @@ void Walker::Consider(size_t n, bool longer, const std::string &headword, uint64
     lastHeadword = headword;
     lastKept = false;
     NearMiss miss;
-    const int whole = !longer && n <= m + size_t(kMaxEdits) ? line.rows[n][m] : kFar;
+    const int bound = line.bound[n];
+    const int whole = !longer && n <= m + size_t(kMaxEdits) && line.rows[n][m] <= bound ? line.rows[n][m] : kFar;
     if (whole > 0 && line.prefixBest[n] == 0) {
         miss.prefixOnly = true;  // the beginning with letters folded: "zlut" of "žlutý"
     } else if (whole <= WholeEdits(m)) {
         miss.edits = whole;
-    } else if (line.prefixBest[n] <= PrefixEdits(m)) {
+    } else if (line.prefixBest[n] <= std::min(PrefixEdits(m), bound)) {
         miss.edits = line.prefixBest[n];
         miss.prefixOnly = true;
     } else {

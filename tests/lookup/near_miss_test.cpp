@@ -36,7 +36,7 @@ std::string Describe(const std::vector<NearMiss> &found)
 
 } // namespace
 
-TEST(NearMiss, AllowsOneOfTwoEditsInTheBeginning)
+TEST(NearMiss, AllowsFewEditsInTheBeginning)
 {
     NearFixture f({"abcdefgh\tone", "mnopqrst\ttwo", "zzzz\tthree"});
     struct Case {
@@ -44,12 +44,15 @@ TEST(NearMiss, AllowsOneOfTwoEditsInTheBeginning)
         int edits;  // to abcdefgh; -1: not offered
     };
     const Case cases[] = {
-        {"bacdefgh", 1},   // a swap at the start
-        {"abcdefhg", 1},   // a swap at the end
-        {"abcdxfgy", 2},   // both edits past the beginning
-        {"xbcdefgy", 2},   // one in it, one past it
-        {"xycdefgh", -1},  // both in it
-        {"abcdefghij", 2}, // two letters too many
+        {"bacdefgh", 1},    // a swap at the start
+        {"abcdefhg", 1},    // a swap at the end
+        {"xbcdefgh", 1},    // another first letter
+        {"bcdefgh", 1},     // the first letter left out
+        {"abcdxfgy", 2},    // both edits past the beginning
+        {"abxdefgy", 2},    // one in it, one past it
+        {"abcdefghij", 2},  // two letters too many
+        {"axydefgh", -1},   // both in it
+        {"xbcdefgy", -1},   // another first letter and one more edit
     };
     for (const Case &c : cases) {
         const std::vector<NearMiss> found = f.Find(c.typed);
