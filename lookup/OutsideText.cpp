@@ -48,16 +48,16 @@ bool IsPunctuation(uint32_t c)
     return false;
 }
 
-} // namespace
-
-std::string TrimOutsideText(const std::string &text)
+// TrimOutsideText, keeping the ASCII characters of kept at the ends.
+std::string Trim(const std::string &text, const std::string &kept)
 {
     // The bytes from the first to the last character that is neither white
     // space, a control character nor punctuation.
     size_t first = text.size(), last = 0;
     for (size_t i = 0, len; i < text.size(); i += len) {
         const uint32_t c = DecodeUtf8At(text, i, &len);
-        const bool trimmed = c != kNoCharacter && (IsSpace(c) || IsControl(c) || IsPunctuation(c));
+        const bool punctuation = IsPunctuation(c) && (c >= 0x80 || kept.find(char(c)) == std::string::npos);
+        const bool trimmed = c != kNoCharacter && (IsSpace(c) || IsControl(c) || punctuation);
         if (!trimmed) {
             first = first == text.size() ? i : first;
             last = i + len;
@@ -78,4 +78,19 @@ std::string TrimOutsideText(const std::string &text)
         inSpace = space;
     }
     return out;
+}
+
+} // namespace
+
+std::string TrimOutsideText(const std::string &text)
+{
+    return Trim(text, "");
+}
+
+std::string TrimTypedTerm(const std::string &text)
+{
+    const std::string term = Trim(text, "?*\"");
+    if (term.size() >= 2 && term.front() == '"' && term.back() == '"')
+        return term;
+    return Trim(text, "?*");
 }

@@ -43,6 +43,10 @@ TEST(FreedictEndToEnd, FindRowGivesTheFirstRowOfEveryHeadwordsKey)
             firstKey = key;
         }
         std::string headword = lines[i].substr(0, lines[i].find('\t'));
+        // A headword with a wildcard ("pardon?") is looked up in quotes, as
+        // it stands.
+        if (headword.find_first_of("?*") != std::string::npos || headword[0] == '"')
+            headword = "\"" + headword + "\"";
         int32_t row = model.FindRow(wxString::FromUTF8(headword.c_str()));
         if (row != first && ++failures <= 10)
             ADD_FAILURE() << "\"" << headword << "\" found at row " << row << ", expected " << first;

@@ -36,3 +36,20 @@ TEST(TrimOutsideText, TrimsWhatSurroundsAWordAndKeepsWhatBelongsToIt)
     for (const auto &[in, want] : cases)
         EXPECT_EQ(TrimOutsideText(in), want) << "input: " << in;
 }
+
+TEST(TrimTypedTerm, KeepsWildcardsAndQuotesThatEncloseTheTerm)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {" h?us*, ", "h?us*"},
+        {"*ouse\n", "*ouse"},
+        {"\"Haus\",", "\"Haus\""},
+        {"(\"a?b\")", "\"a?b\""},
+        {"\"Haus", "Haus"},                                         // a quote that encloses nothing
+        {"Haus\"", "Haus"},
+        {"\"", ""},
+        {"\xE2\x80\x9E" "Haus" "\xE2\x80\x9C,", "Haus"},            // „Haus“, as TrimOutsideText
+        {" word. ", "word"},
+    };
+    for (const auto &[in, want] : cases)
+        EXPECT_EQ(TrimTypedTerm(in), want) << "input: " << in;
+}

@@ -220,6 +220,40 @@ TEST_P(Czech, BeginsWithTheFoundRowAgreesWithReadingIt)
     EXPECT_FALSE(table.BeginsWith(table.FindRow(L"cz"), L"cz"));
 }
 
+// "?" and "*" match folded headwords from their start, as a full-text search
+// matches them; a word in quotes is looked up as it stands. Rows: 0 abeceda,
+// 1 abecední, 3 cesta, 4 čaj, 7 hrad, 8 hudba, 9 chata, 13 škola, 14 žena.
+TEST_P(Czech, WildcardsAndQuotesInTheLookup)
+{
+    const struct {
+        const wchar_t *word;
+        int row;      // FindRow's
+        bool begins;  // BeginsWith that row
+    } cases[] = {
+        {L"h?d", 8, true},            // hudba; hrad has two letters between h and d
+        {L"h?a", 7, true},            // hrad, before hudba; chata begins with c
+        {L"ch?t", 9, true},           // after a unit of two letters
+        {L"?aj", 4, true},            // čaj: a leading wildcard, diacritics folded
+        {L"*ola", 13, true},          // škola: any run first
+        {L"c*a", 3, true},            // cesta: the first in the dictionary's order
+        {L"ŽEN?", 14, true},     // ŽEN? finds žena: case folded
+        {L"abeced?i", 1, true},       // abecední: the accent folded in the word too
+        {L"x?z", 14, false},          // none: where "x" leads, past the end
+        {L"cha?x", 9, false},         // none: where "cha" leads
+        {L"*", 0, true},              // every headword
+        {L"\"čaj\"", 4, true}, // quoted: the word between the quotes
+        {L"\"h?d\"", 9, false},     // quoted: "?" is a character, with no unit
+    };
+    for (const auto &c : cases) {
+        const std::string word = wxString(c.word).utf8_string();
+        const int32_t row = table.FindRow(c.word);
+        EXPECT_EQ(row, c.row) << word;
+        EXPECT_EQ(table.BeginsWith(row, c.word), c.begins) << word;
+    }
+    EXPECT_FALSE(table.BeginsWith(8, L"h?a"));
+    EXPECT_FALSE(table.BeginsWith(99, L"*"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Charsets, Czech,
                          ::testing::Values(Charset{"ISO-8859-2", false}, Charset{"UTF-8", true},
                                            Charset{"iso-8859-2", false}, Charset{"utf-8", true}),

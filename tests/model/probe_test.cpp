@@ -152,6 +152,21 @@ TEST(DictionaryProbe, SaysMaybeWhenTheGroupCannotBeReadInTime)
     EXPECT_EQ(probe.Look("nnnn"), DictionaryProbe::Answer::kYes);
 }
 
+TEST(DictionaryProbe, TakesQuotedWordsAndPatternsAsTheLookupDoes)
+{
+    TempDir dir;
+    DictionaryDescriptor d = MakeDictionary(dir, "d", AsciiTable(), {"bank\tx", "car\ty"});
+    DictionaryProbe probe;
+    ASSERT_TRUE(probe.Load(d));
+    using A = DictionaryProbe::Answer;
+    EXPECT_EQ(probe.Look("\"ban\""), A::kYes);
+    EXPECT_EQ(probe.Look("\"bax\""), A::kNo);
+    // Only a read of every headword could rule a pattern out.
+    EXPECT_EQ(probe.Look("b?n"), A::kMaybe);
+    EXPECT_EQ(probe.Look("*x"), A::kMaybe);
+    EXPECT_EQ(probe.Look("\"b?n\""), A::kNo);
+}
+
 TEST(DictionaryProbe, AnIndexCutShortUnderTheProbeAnswersNo)
 {
     std::vector<std::string> lines;

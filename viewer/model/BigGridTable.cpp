@@ -1,7 +1,5 @@
 #include "BigGridTable.h"
 
-#include "TextFold.h"
-
 #include <algorithm>
 #include <climits>
 
@@ -16,7 +14,6 @@ bool BigGridTable::OpenDictionary(DictionaryDescriptor d)
     const int32_t shownRows = GetNumberRows();
     if (!LoadDictionary(d))
         return false;
-    charset = d.charset;
     hitSearch = nullptr;
     hitRows = 0;
     const int32_t oldRows = shownRows;
@@ -89,23 +86,3 @@ wxString BigGridTable::GetValue(int row, int col)
 // Read-only: the grid's editing is switched off.
 void BigGridTable::SetValue(int, int, const wxString &) {}
 
-ScanRequest BigGridTable::TextSearch(const wxString &typed, ScanRequest::Mode mode) const
-{
-    ScanRequest req;
-    req.path = textPath;
-    req.charset = charset;
-    req.mode = mode;
-    req.rowLimit = uint32_t(std::max(0, rowCount));
-    req.query = FullTextQuery::Parse(typed.utf8_string());
-    std::string bytes;
-    // Folded, a missing letter may still match as its base letter; exactly,
-    // it cannot be in the file.
-    // An open dictionary's charset always has a fold; the scan fails without.
-    const TextFold *fold = TextFold::ForCharset(charset);
-    if (fold == nullptr || !fold->FromUtf8(req.query.term, &bytes, !req.query.exact))
-        bytes.clear();
-    RecodeText(bytes, true);
-    req.query.term = bytes;
-    req.recode = RecodeMap();
-    return req;
-}

@@ -45,15 +45,6 @@ public:
     // not have. The one place a table row becomes a line.
     int32_t DictionaryLine(int32_t tableRow) const;
 
-    // A search of the loaded dictionary for typed text (quoted: exact),
-    // which is put in the file's bytes as a typed word is for a lookup. A
-    // character the charset lacks is taken folded; one that has no bytes
-    // even so leaves the term empty, which finds nothing. A folded search
-    // folds the text with the recode pairs applied, as the grid shows it.
-    ScanRequest TextSearch(const wxString &typed, ScanRequest::Mode mode) const;
-
-    std::string charset;  // of the dictionary loaded, as its descriptor names it
-
     // Told whenever the table's rows are replaced by others: after every
     // load that OpenDictionary takes over, and whenever ShowHits changes the
     // rows, with the dictionary's row height. A grid that shows a window of

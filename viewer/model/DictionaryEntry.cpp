@@ -128,7 +128,7 @@ bool DictionaryModel::KeyBeginsWith(const ihash_key &lineKey, const ihash_key &w
     return true;
 }
 
-bool DictionaryModel::BeginsWith(int32_t row, const wxString &word)
+bool DictionaryModel::LiteralBeginsWith(int32_t row, const wxString &word)
 {
     const ihash_key wordKey = WordKey(word);
     if (found.known && found.row == row)

@@ -91,6 +91,7 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
     textPath = files.textPath;
     textFile.Reset(textPath);
     conv = std::move(files.conv);
+    charset = d.charset;
     marks.Clear();
     nextValid = false;
     ihash_fast_init(&collation, &fastUnits);
@@ -326,7 +327,7 @@ uint64_t DictionaryModel::MarksBefore(TextReader &f, const LineMarks::Group &gro
     return lo;
 }
 
-int32_t DictionaryModel::FindRow(wxString word)
+int32_t DictionaryModel::FindLiteralRow(const wxString &word)
 {
     found.known = false;
     const ihash_key wordKey = WordKey(word);

@@ -21,6 +21,7 @@
 
 #include "DictionaryDescriptor.h"
 #include "DictionaryFiles.h"
+#include "FullTextScanner.h"
 #include "LineMarks.h"
 #include "TextReader.h"
 #include "ihash.h"
@@ -66,7 +67,12 @@ public:
     // dictionary's charset.
     wxString CellValue(int32_t row, int32_t col);
 
-    // The first row whose headword sorts at or after word.
+    // The first row whose headword sorts at or after word. A word with "?"
+    // (any one character) or "*" (any run of them) is a pattern: the first
+    // row whose headword begins with a match of it, ignoring case and
+    // diacritics as the full-text search does; with none, the row the
+    // letters before its first wildcard lead to. A word in double quotes is
+    // looked up as it stands between them, wildcards and all.
     int32_t FindRow(wxString word);
 
     // A row's whole entry, decoded as its cells are but neither cut at the
@@ -86,10 +92,19 @@ public:
     // codes of the word's units (the 20 a sort key holds) open the row's
     // key, so "c" does not begin "chata" where "ch" is a unit of its own.
     // One key comparison for the row FindRow found last; any other row is
-    // read. False for a row that cannot be read (DictionaryEntry.cpp).
+    // read. A pattern or a quoted word is taken as FindRow takes it: a
+    // pattern begins a headword whose folded start matches it. False for a
+    // row that cannot be read (DictionaryEntry.cpp).
     bool BeginsWith(int32_t row, const wxString &word);
     // Whether lineKey begins with wordKey's codes up to wordKey's end.
     static bool KeyBeginsWith(const ihash_key &lineKey, const ihash_key &wordKey);
+
+    // A search of the loaded dictionary for typed text (quoted: exact),
+    // which is put in the file's bytes as a typed word is for a lookup. A
+    // character the charset lacks is taken folded; one that has no bytes
+    // even so leaves the term empty, which finds nothing. A folded search
+    // folds the text with the recode pairs applied, as the grid shows it.
+    ScanRequest TextSearch(const wxString &typed, ScanRequest::Mode mode) const;
 
     // Whether the pass started by the last load still gathers line marks.
     bool MarksPassRunning() const;
@@ -119,6 +134,7 @@ public:
     std::array<std::string, kCacheSlots> cacheText;      // trimmed, recoded lines
     std::array<uint32_t, kCacheSlots> cacheRow;          // row of each slot; kEmptySlot when free
     int32_t rowCount = 0;                                // rows of the loaded dictionary
+    std::string charset;  // of the dictionary loaded, as its descriptor names it
     bool marksPassOnLoad = true;  // whether a load starts the pass that gathers line marks
 
 private:
@@ -134,6 +150,12 @@ private:
     bool ReadRow(TextReader &f, uint32_t r, std::string &text, size_t keep = kShownLineMax);
     bool FirstLineOfEntry(TextReader &f, int32_t &row, std::string &line, size_t most);
     void JoinContinuations(TextReader &f, int32_t row, const std::string &headword, std::string &text, bool &cut);
+    // FindRow and BeginsWith for a word taken as it stands.
+    int32_t FindLiteralRow(const wxString &word);
+    bool LiteralBeginsWith(int32_t row, const wxString &word);
+    // FindRow and BeginsWith for a pattern (PatternLookup.cpp).
+    int32_t FindPatternRow(const wxString &pattern);
+    bool HeadwordMatches(int32_t row, const wxString &pattern);
     // The sort key of a typed word.
     ihash_key WordKey(const wxString &word) const;
     // How many of group's marks, up to its line lastOffset, start a line

@@ -2,6 +2,7 @@
 
 #include "DictionaryModel.h"
 #include "RegularFile.h"
+#include "TermPattern.h"
 #include "WordKey.h"
 
 #include <wx/strconv.h>
@@ -100,10 +101,17 @@ ihash_key DictionaryProbe::WordKey(const wxString &word) const
 // it is the first line of the next entry, whose first four codes the index
 // holds: only a word of more than four units whose first four codes occur
 // needs the text.
-DictionaryProbe::Answer DictionaryProbe::Look(const wxString &word) const
+DictionaryProbe::Answer DictionaryProbe::Look(const wxString &typed) const
 {
     if (!loaded)
         return Answer::kNo;
+    // Typed as the model's FindRow takes it: quoted, the word between the
+    // quotes; a pattern matches folded headwords anywhere in the text,
+    // which no probe of a group can tell.
+    const FullTextQuery q = FullTextQuery::Parse(typed.utf8_string());
+    if (!q.exact && HasWildcards(q.term))
+        return Answer::kMaybe;
+    const wxString word = q.exact ? wxString::FromUTF8(q.term) : typed;
     const ihash_key key = WordKey(word);
     const int n = KeyLength(key);
     if (n == 0)

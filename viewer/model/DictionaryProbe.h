@@ -52,8 +52,10 @@ public:
     void UseRecodePairs(const DictionaryModel *pairs) { recodePairs = pairs; }
 
     // Whether some headword's key begins with word's key. The empty word
-    // begins every loaded dictionary. Maybe only when the group the word
-    // falls in could not be read within kMaxReadBytes. No when the files
+    // begins every loaded dictionary. A word in double quotes is the word
+    // between them; a pattern ("?" or "*" in it, DictionaryModel::FindRow)
+    // is a maybe. Otherwise maybe only when the group the word falls in
+    // could not be read within kMaxReadBytes. No when the files
     // can no longer be read as loaded (the index cut short, the text gone),
     // as a switch to the dictionary would then find nothing either.
     Answer Look(const wxString &word) const;

@@ -76,7 +76,7 @@ void QuilloTextCtrl::CheckText(bool forced)
 
 wxString QuilloTextCtrl::LookupWord() const
 {
-    return wxString::FromUTF8(TrimOutsideText(GetValue().utf8_string()));
+    return wxString::FromUTF8(TrimTypedTerm(GetValue().utf8_string()));
 }
 
 bool QuilloTextCtrl::JoinLines()

@@ -24,7 +24,8 @@ public:
     void CheckText(bool forced);
 
     // The box's text as it is looked up: without the white space and the
-    // punctuation at its ends that come with a pasted or selected word.
+    // punctuation at its ends that come with a pasted or selected word,
+    // keeping wildcards and enclosing quotes (TrimTypedTerm).
     wxString LookupWord() const;
 
     wxString lastText;  // the text last handed on for a search
