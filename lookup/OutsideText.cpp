@@ -90,7 +90,11 @@ std::string TrimOutsideText(const std::string &text)
 std::string TrimTypedTerm(const std::string &text)
 {
     const std::string term = Trim(text, "?*\"");
-    if (term.size() >= 2 && term.front() == '"' && term.back() == '"')
-        return term;
+    if (term.size() >= 2 && term.front() == '"' && term.back() == '"') {
+        // What the quotes enclose is trimmed alike.
+        const std::string inner = Trim(term.substr(1, term.size() - 2), "?*");
+        if (!inner.empty())
+            return '"' + inner + '"';
+    }
     return Trim(text, "?*");
 }

@@ -20,8 +20,9 @@ std::string TrimOutsideText(const std::string &text);
 
 // The same for the viewer's search box, where "?" and "*" are wildcards and
 // a term in double quotes is taken as it stands: those stay at the ends,
-// the quotes only when they enclose the term (" h?us*, " gives "h?us*",
-// "\"Haus\"," gives "\"Haus\"", "\"Haus" gives "Haus").
+// the quotes only when they enclose the term, which is trimmed inside them
+// too (" h?us*, " gives "h?us*", "\"Haus.\"," gives "\"Haus\"", "\"Haus"
+// gives "Haus").
 std::string TrimTypedTerm(const std::string &text);
 
 #endif

@@ -44,6 +44,9 @@ TEST(TrimTypedTerm, KeepsWildcardsAndQuotesThatEncloseTheTerm)
         {"*ouse\n", "*ouse"},
         {"\"Haus\",", "\"Haus\""},
         {"(\"a?b\")", "\"a?b\""},
+        {"\t\"cd.\"\r\n", "\"cd\""},                                 // trimmed inside the quotes
+        {"\"pardon?\"", "\"pardon?\""},
+        {"\". \"", ""},
         {"\"Haus", "Haus"},                                         // a quote that encloses nothing
         {"Haus\"", "Haus"},
         {"\"", ""},
