@@ -18,7 +18,10 @@
 
 namespace {
 
-const char *const kCharsets[] = {"", "UTF-8", "ISO-8859-2", "windows-1250"};
+// Among them a set read through the model's own byte table with bytes it
+// lacks (windows-1255), another name of a set, and one the model refuses.
+const char *const kCharsets[] = {"", "UTF-8", "ISO-8859-2", "windows-1250", "windows-1255", "latin2", "US-ASCII",
+                                 "SHIFT_JIS"};
 
 void PutLe32(std::string &s, uint32_t v)
 {
@@ -98,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string &table = parts[0];
     std::string text = parts[1], ind = parts[2];
     const std::string &recode = parts[4];
-    const char *charset = parts[5].empty() ? "" : kCharsets[uint8_t(parts[5][0]) % 4];
+    const char *charset = parts[5].empty() ? "" : kCharsets[uint8_t(parts[5][0]) % 8];
 
     ihash_table t;
     ihash_init(&t);
@@ -144,6 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         m.recodeActive = true;
     }
     bool loaded = m.LoadDictionary(d);
+    if (loaded && std::strcmp(charset, "SHIFT_JIS") == 0)
+        std::abort();
     if (checked && (!loaded || m.rowCount != int32_t(lines.size())))
         std::abort();
     if (m.rowCount < 0)
