@@ -11,6 +11,17 @@
 # line tells the events sent and the resident memory after the warm-up and
 # at the end. SOAK_SEED=N repeats a run's choices; SOAK_BUILD=DIR takes
 # another build.
+#
+# What the memory figures hold: in the sanitizer build, besides the
+# viewer's own, the sanitizer's bookkeeping, which grows by itself during a
+# run: the quarantine of freed blocks (bounded here to 8 MiB), the record
+# of every distinct call stack that allocated (never freed) and the
+# allocator's caches (freed pages handed back after a second here). The
+# figures are taken after a warm-up (a minute, a third of shorter runs), once
+# the quarantine is full and the toolkit's caches are made. For the
+# viewer's own memory alone, run the plain build the same way
+# (SOAK_BUILD=build with the same SOAK_SEED); the last line names the kind
+# of build it measured.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 minutes=${1:-3}
@@ -72,8 +83,14 @@ mutate() {
 }
 
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0; }
+# Whether the viewer under test carries the address sanitizer's runtime.
+if nm -D "$build/viewer/app/Quillo" 2>/dev/null | grep -q ' __asan_init'; then
+  kind="sanitizer build, its quarantine and stack records included"
+else
+  kind="plain build"
+fi
 
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:quarantine_size_mb=32
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:quarantine_size_mb=8:allocator_release_to_os_interval_ms=1000
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$run/Quillo" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
@@ -113,7 +130,8 @@ failed() {
 }
 
 events=0
-warm=$((SECONDS + 20))
+warmup=$((minutes * 20 < 60 ? minutes * 20 : 60))
+warm=$((SECONDS + warmup))
 end=$((SECONDS + minutes * 60))
 rssStart=0
 status=0
@@ -153,5 +171,6 @@ if [ $status -ne 0 ]; then
   tail -60 "$work/stderr" >&2
 fi
 growth=$(awk -v a="$rssStart" -v b="$rssEnd" 'BEGIN { printf "%+.1f", a ? (b - a) * 100 / a : 0 }')
-echo "soak: seed $seed, $minutes min, $events events sent, RSS ${rssStart} KiB after warm-up, ${rssEnd} KiB at the end (${growth} %), $([ $status -eq 0 ] && echo ok || echo FAILED)"
+echo "soak: seed $seed, $minutes min, $events events sent, RSS ($kind) ${rssStart} KiB after a warm-up of" \
+  "${warmup} s, ${rssEnd} KiB at the end (${growth} %), $([ $status -eq 0 ] && echo ok || echo FAILED)"
 exit $status
