@@ -28,27 +28,40 @@ SYLLABLES = ["ka", "lo", "mi", "ne", "pu", "ra", "so", "ti", "va", "ze", "ch", "
              "st", "ou", "ed", "an", "ol", "ir", "us", "em", "the", "of", "and"]
 
 
+def group_sizes(rng, n, largest, scale):
+    """Sizes of the prefix groups of n lines, the largest one among them."""
+    cap = max(16, largest // 2)
+    sizes = []
+    total = largest
+    while total < n:
+        s = min(cap, scale * (int(1.5 / (1.0 - rng.random()) ** (1 / 1.3)) + 1))
+        s = min(s, n - total)
+        sizes.append(s)
+        total += s
+    sizes.insert(len(sizes) // 2, largest)
+    return sizes
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     out = sys.argv[1]
     n = int(sys.argv[2]) if len(sys.argv) > 2 else 5_000_000
     os.makedirs(out, exist_ok=True)
-    rng = random.Random(20261217)
 
     largest = max(64, n // 100)
-    cap = max(16, largest // 2)
-    sizes = []
-    total = largest
-    while total < n:
-        s = min(cap, int(1.5 / (1.0 - rng.random()) ** (1 / 1.3)) + 1)
-        s = min(s, n - total)
-        sizes.append(s)
-        total += s
-    sizes.insert(len(sizes) // 2, largest)
     space = len(UNITS) ** 4
-    if len(sizes) > space:
+    # Past about 17 million lines the groups of this law outnumber the
+    # four-unit prefixes: every group is then made `scale` times as large,
+    # as the groups of a larger dictionary of one language fill up.
+    for scale in range(1, 64):
+        sizes = group_sizes(random.Random(20261217), n, largest, scale)
+        if len(sizes) <= space:
+            break
+    else:
         sys.exit("too many groups")
+    rng = random.Random(20261217)
+    group_sizes(rng, n, largest, scale)  # the same draws as above, so the rest goes on from them
     prefixes = sorted(rng.sample(range(space), len(sizes)))
 
     def prefix_text(v):
