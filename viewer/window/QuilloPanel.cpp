@@ -76,6 +76,15 @@ QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
       dictionaryCount(bar.count), currentDictionary(bar.current), topRow(shown.top), pendingResize(0),
       pendingWidth(0), pendingHeight(0)
 {
+    // Every repaint of the grid draws the frame beneath it first, and a
+    // frame without a font and colours of its own asks the theme for them
+    // each time (a few hundred microseconds a keystroke): it keeps the ones
+    // the theme gives now. Its children inherit nothing of it.
+    if (parent != nullptr && parent->IsTopLevel()) {
+        parent->SetOwnFont(parent->GetFont());
+        parent->SetOwnForegroundColour(parent->GetForegroundColour());
+        parent->SetOwnBackgroundColour(parent->GetBackgroundColour());
+    }
     searchLabel = new wxStaticText(this, wxID_ANY, "Search:", wxPoint(5, 5), wxDefaultSize, 0);
     nameLabel = new wxStaticText(this, wxID_ANY, "Quillo", wxPoint(5, 5), wxDefaultSize, 0);
     searchBox = new QuilloTextCtrl(this, wxPoint(80, 0));
