@@ -5,11 +5,16 @@
 #include "NoMatchCue.h"
 #include "WholeEntries.h"
 #include "WindowFixture.h"
+#include "WrappingRenderer.h"
 
 #include <wx/scrolbar.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
+#include <wx/dcclient.h>
 #include <wx/uiaction.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -52,6 +57,91 @@ protected:
 wxString Headword(int32_t row)
 {
     return wxString(wxUniChar('a' + row / 10)) + wxUniChar('a' + row % 10);
+}
+
+// Which columns of the screen rectangle (x, y, width, height) show the
+// marker colour behind matched text in some pixel, as the display shows
+// them: the letters drawn over the marker hide it only in part.
+std::vector<bool> MarkedColumns(int x, int y, int width, int height)
+{
+    std::vector<bool> marked;
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return marked;
+    XImage *image =
+        XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    const wxColour &m = WrappingRenderer::kMatchMarker;
+    for (int i = 0; image != nullptr && i < width; ++i) {
+        bool any = false;
+        for (int k = 0; k < height && !any; ++k) {
+            const unsigned long p = XGetPixel(image, i, k);
+            any = ((p >> 16) & 0xff) == m.Red() && ((p >> 8) & 0xff) == m.Green() && (p & 0xff) == m.Blue();
+        }
+        marked.push_back(any);
+    }
+    if (image != nullptr)
+        XDestroyImage(image);
+    XCloseDisplay(display);
+    return marked;
+}
+
+// Whole-word hits come first, and in every hit the text matched is drawn on
+// the marker colour, read from the screen: exactly under the matched
+// letters of "a dog barks", "dog" and "the dogs run", and nowhere once
+// every row is shown again.
+TEST_F(FullTextTest, WholeWordHitsComeFirstAndTheMatchedTextIsMarked)
+{
+    ASSERT_TRUE(panel->table->OpenDictionary(
+        MakeDictionary(dir, "dogs", LetterTable(1), {"ant\tthe dogs run", "bee\ta dog barks", "cat\thotdog", "dog\tpes"})));
+    panel->grid->SetColSize(0, 80);
+    panel->grid->SetColSize(1, 200);
+    FocusSearchBox();
+    sim.Char('f', wxMOD_CONTROL);
+    ASSERT_TRUE(PumpUntil([&] { return panel->Scans().Active(); }));
+    sim.Text("dog");
+    ASSERT_TRUE(Hits(4));
+    std::vector<wxString> order;
+    for (int r = 0; r < 4; r++)
+        order.push_back(panel->grid->GetCellValue(panel->grid->GridRow(r), 0));
+    EXPECT_EQ(order, (std::vector<wxString>{"bee", "dog", "ant", "cat"}));
+
+    wxClientDC dc(panel->grid->GetGridWindow());
+    dc.SetFont(panel->grid->GetDefaultCellFont());
+    // The marked span of each cell: the text before the match and through it.
+    const struct {
+        int hit, col;
+        const char *before, *through;
+    } cells[] = {{0, 1, "a ", "a dog"}, {1, 0, "", "dog"}, {2, 1, "the ", "the dog"}, {3, 1, "hot", "hotdog"}};
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.through);
+        const wxRect cell = panel->grid->CellToRect(panel->grid->GridRow(c.hit), c.col);
+        const wxPoint at = panel->grid->GetGridWindow()->ClientToScreen(
+            panel->grid->CalcScrolledPosition(cell.GetPosition()));
+        // Text starts two pixels in, its first line two pixels down.
+        const int left = at.x + 2 + dc.GetTextExtent(c.before).x, right = at.x + 2 + dc.GetTextExtent(c.through).x;
+        const int y = at.y + 2, height = dc.GetCharHeight();
+        std::vector<bool> marked;
+        ASSERT_TRUE(PumpUntil([&] {
+            marked = MarkedColumns(at.x, y, cell.width - 2, height);
+            return !marked.empty() && marked[size_t(right - 1 - at.x)];
+        }));
+        for (int x = at.x; x < at.x + cell.width - 2; x++) {
+            const bool inside = x >= left && x < right, edge = x == left - 1 || x == right;
+            if (!edge) {
+                EXPECT_EQ(marked[size_t(x - at.x)], inside) << "pixel " << x - at.x << " of the cell";
+            }
+        }
+    }
+
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !panel->Scans().Active(); }));
+    const wxRect cell = panel->grid->CellToRect(panel->grid->GridRow(panel->topRow), 1);
+    const wxPoint at =
+        panel->grid->GetGridWindow()->ClientToScreen(panel->grid->CalcScrolledPosition(cell.GetPosition()));
+    EXPECT_TRUE(PumpUntil([&] {
+        const std::vector<bool> marked = MarkedColumns(at.x, at.y + 2, cell.width - 2, dc.GetCharHeight());
+        return !marked.empty() && std::none_of(marked.begin(), marked.end(), [](bool b) { return b; });
+    }));
 }
 
 TEST_F(FullTextTest, CtrlFShowsTheHitsAndEnterGoesBackWithTheTopHitOnTop)

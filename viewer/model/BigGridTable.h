@@ -37,6 +37,11 @@ public:
     // before. The rows-replaced listener is told, as the rows are others now.
     int32_t ShowHits(const FullTextScanner *search);
     bool ShowingHits() const { return hitSearch != nullptr; }
+    // What the hits shown were searched for (UTF-8, as FullTextQuery::Parse
+    // gives it), for the rows to mark where it matches; null while every
+    // row is shown.
+    const FullTextQuery *HitQuery() const { return hitSearch ? &hitQuery : nullptr; }
+    void SetHitQuery(FullTextQuery query) { hitQuery = std::move(query); }
     // Takes up the hits the search has found by now and returns the row
     // count before. Call it after every Start of the search with no hit
     // taken up before (ShowHits), as Start drops the hits.
@@ -68,6 +73,7 @@ protected:
 
 private:
     const FullTextScanner *hitSearch = nullptr;  // whose hits are the rows; null: every row
+    FullTextQuery hitQuery;                      // what hitSearch searched for
     int32_t hitRows = 0;                         // hits taken up so far
     int rowHeight = 20;                          // the loaded dictionary's default row height
     std::function<void(int rowHeight)> rowsReplaced_;

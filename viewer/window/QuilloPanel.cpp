@@ -91,7 +91,9 @@ QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
 
     grid = new QuilloGrid(this, wxID_ANY, wxPoint(5, 30), wxSize(190, 200), wxWANTS_CHARS);
     table = std::make_unique<BigGridTable>();
-    table->SetAttrProvider(new MyGridCellAttrProvider(new WrappingRenderer(grid->TextSizes())));
+    const BigGridTable *rows = table.get();
+    table->SetAttrProvider(new MyGridCellAttrProvider(
+        new WrappingRenderer(grid->TextSizes(), [rows] { return rows->HitQuery(); })));
     grid->ShowWindowOf(table.get());
     shown.Attach(grid, table.get(), this);
     grid->SetRowLabelSize(0);

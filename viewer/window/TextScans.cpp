@@ -104,6 +104,7 @@ void TextScans::Restart(const wxString &text)
     // No hit is shown from here on, as Start drops those of the last search.
     shown->SetTop(0);
     table->ShowHits(&hits);
+    table->SetHitQuery(FullTextQuery::Parse(text.utf8_string()));
     hits.Start(table->TextSearch(text, ScanRequest::Mode::Contains),
                [this] { wxQueueEvent(this, new wxThreadEvent(wxEVT_THREAD, kHitsFound)); });
     ShowHitCount();

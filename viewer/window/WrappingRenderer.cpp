@@ -40,6 +40,11 @@ void WrappingRenderer::Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const 
     const wxCoord shown = dc.GetSize().y;
     const wxCoord top = shown > 0 ? std::min(dc.DeviceToLogicalY(0), dc.DeviceToLogicalY(shown)) : INT_MIN;
     const wxCoord bottom = shown > 0 ? std::max(dc.DeviceToLogicalY(0), dc.DeviceToLogicalY(shown)) : INT_MAX;
+    const FullTextQuery *query = hitQuery_ ? hitQuery_() : nullptr;
+    const wxString cell = query ? grid.GetCellValue(row, col) : wxString();
+    const std::vector<std::pair<size_t, size_t>> matches =
+        query ? MatchedCharacters(cell.utf8_string(), *query) : std::vector<std::pair<size_t, size_t>>();
+    size_t lineStart = 0;  // where the line stands in the cell, in characters
     wxCoord y = rect.y + 1;
     for (const wxString &line : lines) {
         if (y > bottom)
@@ -49,8 +54,35 @@ void WrappingRenderer::Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const 
             continue;
         }
         const wxCoord height = sizes_->LineHeight(dc, line);
-        if (y + height >= top)
+        if (!matches.empty()) {
+            const size_t at = cell.find(line, lineStart);
+            lineStart = at == wxString::npos ? lineStart : at;
+        }
+        if (y + height >= top) {
+            if (!matches.empty())
+                MarkMatches(dc, line, lineStart, matches, rect.x + 1, y, height);
             dc.DrawText(line, rect.x + 1, y);
+        }
+        lineStart += line.length();
         y += height;
+    }
+}
+
+const wxColour WrappingRenderer::kMatchMarker(255, 214, 64);
+
+void WrappingRenderer::MarkMatches(wxDC &dc, const wxString &line, size_t lineStart,
+                                   const std::vector<std::pair<size_t, size_t>> &matches, wxCoord x, wxCoord y,
+                                   wxCoord height) const
+{
+    const size_t lineEnd = lineStart + line.length();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(kMatchMarker));
+    for (const auto &[begin, end] : matches) {
+        if (end <= lineStart || begin >= lineEnd)
+            continue;
+        const size_t from = std::max(begin, lineStart) - lineStart, to = std::min(end, lineEnd) - lineStart;
+        const wxCoord left = from == 0 ? 0 : dc.GetTextExtent(line.Left(from)).x;
+        const wxCoord right = dc.GetTextExtent(line.Left(to)).x;
+        dc.DrawRectangle(x + left, y, right - left, height);
     }
 }
