@@ -389,11 +389,15 @@ int RunAdd(const RegistryRequest &req, const BuildOptions &opt, std::ostream &ou
             out << "dictbuild: the button shows the first " << DictionaryDescriptor::kMaxNameLength
                 << " characters of the name, its tooltip the whole name\n";
         if (report.unrepresentable > 0)
-            out << "dictbuild: " << report.unrepresentable << " characters in " << report.entriesChanged
-                << " entries were not in " << e.charset << " (" << LossInWords(report) << ")\n";
+            out << "dictbuild: " << report.unrepresentable << (report.unrepresentable == 1 ? " character" : " characters")
+                << " in " << report.entriesChanged << (report.entriesChanged == 1 ? " entry" : " entries")
+                << (report.unrepresentable == 1 ? " was" : " were") << " not in " << e.charset << " ("
+                << LossInWords(report) << ")\n";
         if (report.headwordsLost > 0)
-            out << "dictbuild: " << report.headwordsLost << " entries left out, their headword beginning with a "
-                << "character " << e.charset << " lacks (the first at " << report.firstHeadwordLost << ")\n";
+            out << "dictbuild: " << report.headwordsLost
+                << (report.headwordsLost == 1 ? " entry left out, its" : " entries left out, their")
+                << " headword beginning with a character " << e.charset << " lacks (the first at "
+                << report.firstHeadwordLost << ")\n";
     }
     return DICTBUILD_OK;
 }

@@ -349,6 +349,13 @@ TEST(Charsets, LettersTheSetLacksAreTransliteratedFirst)
                          "(the first at " + (dir / "in.tab") + ":2)\n"),
               std::string::npos)
         << r.err;
+    // --add says so in its summary too.
+    r = Main({"--add=FR", "--folder", dir / "home", "-o", "latin2", "-l", "fr", dir / "in.tab"});
+    ASSERT_EQ(r.status, DICTBUILD_OK) << r.err;
+    EXPECT_NE(r.out.find("4 characters in 2 entries were not in ISO-8859-2 (2 transliterated, 2 replaced by '?')\n"
+                         "dictbuild: 1 entry left out, its headword beginning with a character ISO-8859-2 lacks"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST(Lines, LongTranslationsGoOnContinuationLinesAndControlCharactersFlattened)
