@@ -4,6 +4,7 @@
 
 #include "BigGridTable.h"
 #include "ConfigParser.h"
+#include "WordOffers.h"
 #include "MyGridCellAttrProvider.h"
 #include "QuilloBitmap.h"
 #include "QuilloTextCtrl.h"
@@ -51,6 +52,11 @@ void TraceChanges(QuilloPanel *panel)
             panel->nameLabel->GetLabel(), panel->searchBox->GetValue(), top, word);
         for (int32_t i = 0; i < panel->dictionaryCount; i++)
             state += panel->dictionaryButtons[i]->state ? "1" : "0";
+        // The headwords the name label offers, after the fields above.
+        state += " offers=";
+        const std::vector<wxString> &offers = panel->Offers().Offers();
+        for (size_t i = 0; i < offers.size(); i++)
+            state += (i ? "|" : "") + offers[i];
         const std::string line = state.utf8_string();
         if (line != *last) {
             *last = line;

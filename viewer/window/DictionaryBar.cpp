@@ -105,7 +105,7 @@ wxString DictionaryBar::ShownName() const
     return current >= 0 && current < count ? DictionaryLabel(dictionaries[current]) : wxString("Quillo");
 }
 
-void DictionaryBar::UpdateMarks(const wxString &word, int32_t top)
+void DictionaryBar::UpdateMarks(const wxString &word, int32_t top, const std::vector<wxString> &lemmas)
 {
     // An empty word begins every entry of every dictionary: marking all
     // buttons would tell nothing, so none is marked.
@@ -121,6 +121,9 @@ void DictionaryBar::UpdateMarks(const wxString &word, int32_t top)
             // While full-text hits are shown the top row is a hit's, which
             // tells nothing about the word's place: look it up.
             mark = table->BeginsWith(table->ShowingHits() ? table->FindRow(word) : top, word);
+        for (size_t k = 0; k < lemmas.size() && !mark && !word.empty(); k++)
+            mark = probes[i] ? probes[i]->HasEntryBeginningWith(lemmas[k])
+                             : i == current && table->BeginsWith(table->FindRow(lemmas[k]), lemmas[k]);
         buttons[i]->SetMark(mark);
     }
 }

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class BigGridTable;
 class QuilloBitmap;
@@ -53,10 +54,10 @@ public:
     // The probe dictionary i keeps loaded; null for the one shown.
     const DictionaryProbe *Probe(int32_t i) const { return i >= 0 && i < kMaxDictionaries ? probes[i].get() : nullptr; }
 
-    // Marks each button whose dictionary has an entry beginning with word;
-    // the dictionary shown answers by its table row top. An empty word
-    // marks none.
-    void UpdateMarks(const wxString &word, int32_t top);
+    // Marks each button whose dictionary has an entry beginning with word
+    // or with one of its lemmas; the dictionary shown answers for word by
+    // its table row top. An empty word marks none.
+    void UpdateMarks(const wxString &word, int32_t top, const std::vector<wxString> &lemmas = {});
 
     DictionaryDescriptor dictionaries[kMaxDictionaries];  // in the order of their buttons
     int32_t count = 0;                                    // entries in use, 0 to 10

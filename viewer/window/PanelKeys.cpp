@@ -4,6 +4,7 @@
 #include "ShownRows.h"
 #include "TextScans.h"
 #include "WholeEntries.h"
+#include "WordOffers.h"
 
 #include <wx/textctrl.h>
 
@@ -28,8 +29,9 @@ bool IsInside(const wxWindow *w, const wxWindow *ancestor)
 }  // namespace
 
 PanelKeys::PanelKeys(wxWindow *owner, wxTextCtrl *searchBox, QuilloGrid *shownGrid, ShownRows *shownRows,
-                     WholeEntries *wholeEntries, TextScans *textScans)
-    : panel(owner), box(searchBox), grid(shownGrid), shown(shownRows), entries(wholeEntries), scans(textScans)
+                     WholeEntries *wholeEntries, TextScans *textScans, WordOffers *wordOffers)
+    : panel(owner), box(searchBox), grid(shownGrid), shown(shownRows), entries(wholeEntries), scans(textScans),
+      offers(wordOffers)
 {
     // Keys reach the panel's hook from whichever child has the focus.
     panel->Bind(wxEVT_CHAR_HOOK, &PanelKeys::OnHook, this);
@@ -47,7 +49,7 @@ KeyState PanelKeys::State() const
     KeyState s;
     s.fullText = scans->Active();
     s.entryOpen = entries->OpenEntry() != nullptr;
-    s.suggestionOffered = scans->SuggestionOffered();
+    s.suggestionOffered = scans->SuggestionOffered() || (!scans->Active() && offers->Offered());
     s.boxFocused = wxWindow::FindFocus() == box;
     s.boxSelection = HasSelection(box);
     return s;
@@ -67,7 +69,9 @@ bool PanelKeys::Carry(const KeyDecision &d)
         scans->Leave();
         return true;
     case KeyAction::TakeSuggestion:
-        scans->TakeSuggestion();
+        // The lemmas offered before the suggestions; Tab again takes the next.
+        if (scans->Active() || !offers->TakeNext())
+            scans->TakeSuggestion();
         return true;
     case KeyAction::ShowTopEntry:
         entries->ShowTopEntry();

@@ -13,6 +13,7 @@ class QuilloGrid;
 class ShownRows;
 class TextScans;
 class WholeEntries;
+class WordOffers;
 class wxChildFocusEvent;
 class wxTextCtrl;
 
@@ -20,7 +21,7 @@ class PanelKeys : public wxEvtHandler {
 public:
     // Hooks onto panel, its search box and its grid; all must outlive this.
     PanelKeys(wxWindow *panel, wxTextCtrl *box, QuilloGrid *grid, ShownRows *shown, WholeEntries *entries,
-              TextScans *scans);
+              TextScans *scans, WordOffers *offers);
 
 private:
     KeyState State() const;
@@ -39,6 +40,7 @@ private:
     ShownRows *shown;
     WholeEntries *entries;
     TextScans *scans;
+    WordOffers *offers;
 };
 
 #endif

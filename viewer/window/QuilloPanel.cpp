@@ -11,6 +11,7 @@
 #include "SearchHost.h"
 #include "TextScans.h"
 #include "WholeEntries.h"
+#include "WordOffers.h"
 #include "WrappingRenderer.h"
 
 #include <algorithm>
@@ -110,7 +111,8 @@ QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
     scans = std::make_unique<TextScans>(this, table.get(), &shown, entries.get(), cue.get(), host.get());
     bar.Attach(this, table.get());
     bar.LoadWindowPictures();
-    keys = std::make_unique<PanelKeys>(this, searchBox, grid, &shown, entries.get(), scans.get());
+    offers = std::make_unique<WordOffers>(host.get());
+    keys = std::make_unique<PanelKeys>(this, searchBox, grid, &shown, entries.get(), scans.get(), offers.get());
 
     searchBox->SetFocus();
     topRow = 0;
@@ -135,6 +137,7 @@ void QuilloPanel::SearchWord(bool)
     // full-text search takes the box's text as it stands.
     const wxString word = searchBox->LookupWord();
     if (scans->Active()) {
+        offers->AfterLookup(wxString());
         scans->Restart(searchBox->GetValue());
         bar.UpdateMarks(word, topRow);
         return;
@@ -146,8 +149,14 @@ void QuilloPanel::SearchWord(bool)
     entries->AfterSearch();
     cue->Show(!word.empty() && !table->BeginsWith(topRow, word),
               wxString::Format("No headword begins with \"%s\"", word));
-    bar.UpdateMarks(word, topRow);
-    scans->AfterLookup(word);
+    // A word that is no headword but an inflected form: its lemmas are
+    // offered, and the buttons mark the dictionaries that have them too.
+    if (bar.current >= 0 && bar.current < bar.count)
+        offers->Follow(bar.dictionaries[bar.current]);
+    const bool lemmas = offers->AfterLookup(word);
+    bar.UpdateMarks(word, topRow, lemmas ? offers->Offers() : std::vector<wxString>());
+    scans->AfterLookup(lemmas ? wxString() : word);
+    offers->ShowLabel();
 }
 
 void QuilloPanel::ScrollRows(int32_t delta)

@@ -22,6 +22,7 @@ class QuilloBitmap;
 class SearchHost;
 class TextScans;
 class WholeEntries;
+class WordOffers;
 class QuilloTextCtrl;
 class wxGridSizeEvent;
 class wxStaticText;
@@ -57,6 +58,7 @@ public:
     WholeEntries &Entries() { return *entries; }
     const NoMatchCue &Cue() const { return *cue; }
     TextScans &Scans() { return *scans; }
+    WordOffers &Offers() { return *offers; }
 
 private:
     ShownRows shown;    // the top row, the grid's window of rows, the band, the scroll bar
@@ -92,7 +94,8 @@ private:
     // Full-text hits and the suggestions for words typed without accents;
     // declared after the table, which shows its hits, so it goes first.
     std::unique_ptr<TextScans> scans;
-    std::unique_ptr<PanelKeys> keys;  // the key map's handlers; the keyboard kept in the box
+    std::unique_ptr<WordOffers> offers;  // the lemmas the name label offers for a word
+    std::unique_ptr<PanelKeys> keys;     // the key map's handlers; the keyboard kept in the box
 
     void LayoutChildren();
     void PlaceEmptyHint();

@@ -1,0 +1,127 @@
+// The lemmas the name label offers for a word typed that is no headword, by
+// real keys: the offers shown, Tab taking the first and Tab again the next,
+// and the buttons marking the dictionaries that have a lemma.
+#include "QuilloPanel.h"
+
+#include "NoMatchCue.h"
+#include "QuilloBitmap.h"
+#include "QuilloTextCtrl.h"
+#include "WordOffers.h"
+#include "gui_test.h"
+#include "modal_boxes.h"
+#include "test_files.h"
+#include "viewer_folder.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+
+namespace {
+
+class WordOffersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WritePanelPictures();
+        WriteFolderDictionary("verbs", "t", {"go\tjit", "walk\tchodit", "wend\tubirat se"});
+        // The forms the dictionary lists, as dictbuild keeps them beside it.
+        WriteFile("data/verbs.forms", "went\tgo\twend\nwalked\twalk\n");
+        WriteFolderDictionary("more", "t", {"go on\tpokracovat"});
+        WriteFolderDictionary("misc", "t", {"apple\tjablko"});
+        WriteFile("Quillo.ini", "[Dictionaries]\nVerbs=verbs,t,20,0\nMore=more,t,20,0\nMisc=misc,t,20,0\n");
+        frame = new wxFrame(nullptr, wxID_ANY, "Quillo", wxPoint(0, 0), wxSize(400, 300));
+        panel = new QuilloPanel(frame, wxID_ANY);
+        frame->Show();
+        panel->LoadConfiguration(false);
+        ASSERT_EQ(panel->dictionaryCount, 3);
+        PumpUntil([this] { return !panel->timer.IsRunning(); }, 2000);
+        frame->Raise();
+        panel->searchBox->SetFocus();
+        ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == panel->searchBox; }));
+    }
+    void TearDown() override { frame->Destroy(); }
+
+    std::string Marks() const
+    {
+        std::string marks;
+        for (int i = 0; i < panel->dictionaryCount; i++)
+            marks += panel->dictionaryButtons[i]->marked ? "1" : "0";
+        return marks;
+    }
+
+    // Types keys until the box holds text and the forms are read.
+    void Type(const char *keys, const wxString &text)
+    {
+        sim.Text(keys);
+        ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == text; })) << text;
+    }
+
+    ScratchDir scratch;
+    LogToStderr log;
+    UnexpectedDialogGuard guard;
+    wxFrame *frame = nullptr;
+    QuilloPanel *panel = nullptr;
+    wxUIActionSimulator sim;
+};
+
+TEST_F(WordOffersTest, AFormOffersItsLemmasAndTabTakesOneAfterAnother)
+{
+    const wxString offered = wxString::FromUTF8("went \xE2\x86\x92 go, wend");
+    Type("went", "went");
+    // The forms are read on a thread of their own: a key after they are in
+    // offers them.
+    for (int i = 0; i < 50 && panel->nameLabel->GetLabel() != offered; i++) {
+        sim.Char(WXK_BACK);
+        ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == "wen"; }));
+        Type("t", "went");
+    }
+    ASSERT_EQ(panel->nameLabel->GetLabel(), offered);
+    EXPECT_EQ(panel->Offers().Offers(), (std::vector<wxString>{"go", "wend"}));
+    // No headword begins with the form: the box says so as before, and the
+    // buttons mark the dictionaries that have a lemma.
+    EXPECT_TRUE(panel->Cue().Shown());
+    EXPECT_EQ(Marks(), "110");
+
+    sim.Char(WXK_TAB);
+    ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == "go"; }));
+    EXPECT_EQ(panel->topRow, 0);
+    EXPECT_EQ(panel->nameLabel->GetLabel(), offered);
+    EXPECT_EQ(wxWindow::FindFocus(), panel->searchBox);
+    sim.Char(WXK_TAB);
+    ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == "wend"; }));
+    EXPECT_EQ(panel->topRow, 2);
+    EXPECT_EQ(panel->nameLabel->GetLabel(), offered);
+
+    // A key of its own: the offers go and the name is back.
+    sim.Char(WXK_BACK);
+    ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == "wen"; }));
+    EXPECT_EQ(panel->nameLabel->GetLabel(), "Verbs");
+    EXPECT_FALSE(panel->Offers().Offered());
+    EXPECT_EQ(Marks(), "100");
+}
+
+TEST_F(WordOffersTest, AHeadwordOffersNothing)
+{
+    // "walk" is a headword: its own entry, no lemma; "walked" is a form of it.
+    Type("walked", "walked");
+    for (int i = 0; i < 50 && !panel->Offers().Offered(); i++) {
+        sim.Char(WXK_BACK);
+        ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == "walke"; }));
+        Type("d", "walked");
+    }
+    EXPECT_EQ(panel->nameLabel->GetLabel(), wxString::FromUTF8("walked \xE2\x86\x92 walk"));
+    for (int i = 0; i < 2; i++)
+        sim.Char(WXK_BACK);
+    ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == "walk"; }));
+    EXPECT_FALSE(panel->Offers().Offered());
+    EXPECT_EQ(panel->nameLabel->GetLabel(), "Verbs");
+}
+
+TEST(LemmaLabel, NamesTheFormAndItsLemmas)
+{
+    EXPECT_EQ(LemmaLabel("ging", {"gehen"}), wxString::FromUTF8("ging \xE2\x86\x92 gehen"));
+    EXPECT_EQ(LemmaLabel("saw", {"see", "saw"}), wxString::FromUTF8("saw \xE2\x86\x92 see, saw"));
+}
+
+} // namespace

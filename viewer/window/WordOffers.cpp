@@ -1,0 +1,120 @@
+#include "WordOffers.h"
+
+#include "QuilloFolders.h"
+#include "SearchHost.h"
+#include "WordLookup.h"
+
+#include <wx/stdpaths.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// The language's table of forms: installed beside the program, else the
+// source tree's for a program run from its build folder.
+std::string FormsTable(const std::string &language)
+{
+    if (language.empty())
+        return std::string();
+    const std::string program = wxStandardPaths::Get().GetExecutablePath().utf8_string();
+    const std::string installed = SharedDataFolder(ProgramFolder(program)) + "/forms/" + language + ".tsv";
+#ifdef QUILLO_FORMS_DIR
+    if (access(installed.c_str(), R_OK) != 0)
+        return std::string(QUILLO_FORMS_DIR) + "/" + language + ".tsv";
+#endif
+    return installed;
+}
+
+} // namespace
+
+wxString LemmaLabel(const wxString &word, const std::vector<wxString> &lemmas)
+{
+    wxString label = word + wxString::FromUTF8(" \xE2\x86\x92 ");
+    for (size_t i = 0; i < lemmas.size(); i++)
+        label += (i ? ", " : "") + lemmas[i];
+    return label;
+}
+
+WordOffers::WordOffers(SearchHost *searchHost) : host(searchHost) {}
+
+WordOffers::~WordOffers()
+{
+    if (prepared.valid())
+        prepared.wait();
+}
+
+void WordOffers::Follow(const DictionaryDescriptor &d)
+{
+    if (d.basePath == openPath)
+        return;
+    if (prepared.valid())
+        prepared.wait();
+    lookup.reset();
+    morphology.reset();
+    text.reset();
+    openPath = d.basePath;
+    Clear();
+    auto opened = std::make_unique<DictionaryText>();
+    std::string why;
+    if (d.basePath.empty() || !opened->Open(d, {}, &why))
+        return;
+    text = std::move(opened);
+    morphology = std::make_unique<Morphology>();
+    const std::string language = LanguageOfTable(d.collationPath);
+    morphology->ReadLater(d.basePath + ".forms", FormsTable(language),
+                          FindHunspellDictionary(d.basePath, language, {kHunspellFolder}));
+    lookup = std::make_unique<WordLookup>(*text, morphology.get());
+    const Morphology *m = morphology.get();
+    prepared = std::async(std::launch::async, [m] { m->Prepare(); });
+}
+
+void WordOffers::Clear()
+{
+    offers.clear();
+    offeredFor.clear();
+    taken = -1;
+}
+
+bool WordOffers::AfterLookup(const wxString &word)
+{
+    // The word in the box is an offer Tab took: the offers stay.
+    if (taken >= 0 && size_t(taken) < offers.size() && word == offers[size_t(taken)]) {
+        hadOffers = true;
+        return true;
+    }
+    hadOffers = Offered();
+    Clear();
+    const bool ready = prepared.valid() && prepared.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    const std::string typed = word.utf8_string();
+    if (!typed.empty() && lookup && ready && lookup->HeadwordLines(typed, 1).empty()) {
+        for (const Lemma &lemma : morphology->LemmasOf(typed)) {
+            const wxString w = wxString::FromUTF8(lemma.word);
+            if (std::find(offers.begin(), offers.end(), w) == offers.end() &&
+                !lookup->HeadwordLines(lemma.word, 1).empty())
+                offers.push_back(w);
+        }
+    }
+    if (Offered())
+        offeredFor = word;
+    return Offered();
+}
+
+void WordOffers::ShowLabel()
+{
+    if (Offered())
+        host->SetStatus(LemmaLabel(offeredFor, offers), true);
+    else if (hadOffers)
+        host->ShowName();
+}
+
+bool WordOffers::TakeNext()
+{
+    if (offers.empty())
+        return false;
+    taken = (taken + 1) % int(offers.size());
+    host->PutWord(offers[size_t(taken)]);
+    return true;
+}

@@ -1,0 +1,67 @@
+// The headwords the name label offers for a typed word that is not itself
+// a headword of the dictionary shown: those it is an inflected form of
+// ("ging → gehen"), found within the keystroke from the dictionary's forms,
+// the language's table of forms and Hunspell. Tab takes the first offer
+// and Tab again the next, while the box holds an offer taken.
+//
+// The dictionary's text is opened for the lookup beside the table, and its
+// sources of forms are read on a thread of their own: until they are, a
+// keystroke offers nothing rather than wait for them.
+#ifndef QUILLO_WORD_OFFERS_H
+#define QUILLO_WORD_OFFERS_H
+
+#include "DictionaryDescriptor.h"
+#include "DictionaryText.h"
+#include "Morphology.h"
+
+#include <wx/string.h>
+
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+class SearchHost;
+class WordLookup;
+
+// "ging → gehen" and, with more lemmas, "saw → see, saw".
+wxString LemmaLabel(const wxString &word, const std::vector<wxString> &lemmas);
+
+class WordOffers {
+public:
+    explicit WordOffers(SearchHost *host);
+    ~WordOffers();
+
+    // The dictionary shown is d: opened for the lookup unless it is open
+    // already; a dictionary that cannot be opened offers nothing.
+    void Follow(const DictionaryDescriptor &d);
+
+    // After a lookup of word: offers its lemmas when it is no headword,
+    // keeps the offers when word is one of them, taken by Tab. Returns
+    // whether lemmas are offered.
+    bool AfterLookup(const wxString &word);
+    // The name label shows the offers, or the name again when the offers
+    // before the last lookup are gone.
+    void ShowLabel();
+    bool Offered() const { return !offers.empty(); }
+    const std::vector<wxString> &Offers() const { return offers; }
+    // Puts the next offer in the search box, the first after a new word;
+    // false when none is offered.
+    bool TakeNext();
+
+private:
+    void Clear();
+
+    SearchHost *host;
+    std::string openPath;  // basePath of the dictionary open, "" for none
+    std::unique_ptr<DictionaryText> text;
+    std::unique_ptr<Morphology> morphology;
+    std::unique_ptr<WordLookup> lookup;
+    std::future<void> prepared;  // the sources of forms read
+    wxString offeredFor;         // the word the offers are for
+    bool hadOffers = false;      // before the last lookup
+    std::vector<wxString> offers;
+    int taken = -1;  // the offer in the box, -1 for none
+};
+
+#endif
