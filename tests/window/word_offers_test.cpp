@@ -118,6 +118,25 @@ TEST_F(WordOffersTest, AHeadwordOffersNothing)
     EXPECT_EQ(panel->nameLabel->GetLabel(), "Verbs");
 }
 
+TEST_F(WordOffersTest, AMisspeltWordOffersTheHeadwordsNearIt)
+{
+    Type("wakl", "wakl");
+    // Found on a thread of its own after the keystroke.
+    ASSERT_TRUE(PumpUntil([&] { return panel->nameLabel->GetLabel() == "walk"; })) << panel->nameLabel->GetLabel();
+    EXPECT_TRUE(panel->Cue().Shown());
+    sim.Char(WXK_TAB);
+    ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == "walk"; }));
+    EXPECT_EQ(panel->topRow, 1);
+    EXPECT_FALSE(panel->Cue().Shown());
+    // The next key cancels a search still running; a word some headword
+    // begins with looks for none.
+    sim.Char(WXK_BACK);
+    ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == "wal"; }));
+    PumpEvents(200);
+    EXPECT_FALSE(panel->Offers().Offered());
+    EXPECT_EQ(panel->nameLabel->GetLabel(), "Verbs");
+}
+
 TEST(LemmaLabel, NamesTheFormAndItsLemmas)
 {
     EXPECT_EQ(LemmaLabel("ging", {"gehen"}), wxString::FromUTF8("ging \xE2\x86\x92 gehen"));

@@ -153,9 +153,11 @@ void QuilloPanel::SearchWord(bool)
     // offered, and the buttons mark the dictionaries that have them too.
     if (bar.current >= 0 && bar.current < bar.count)
         offers->Follow(bar.dictionaries[bar.current]);
-    const bool lemmas = offers->AfterLookup(word);
+    const bool lemmas = offers->AfterLookup(word, cue->Shown());
     bar.UpdateMarks(word, topRow, lemmas ? offers->Offers() : std::vector<wxString>());
-    scans->AfterLookup(lemmas ? wxString() : word);
+    // The dictionary open for the lookup offers the headwords near the word
+    // itself; without it, the suggestions of the text scan.
+    scans->AfterLookup(lemmas || offers->Open() ? wxString() : word);
     offers->ShowLabel();
 }
 

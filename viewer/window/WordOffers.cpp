@@ -2,6 +2,7 @@
 
 #include "QuilloFolders.h"
 #include "SearchHost.h"
+#include "TextScans.h"
 #include "WordLookup.h"
 
 #include <wx/stdpaths.h>
@@ -42,6 +43,7 @@ WordOffers::WordOffers(SearchHost *searchHost) : host(searchHost) {}
 
 WordOffers::~WordOffers()
 {
+    StopNear();
     if (prepared.valid())
         prepared.wait();
 }
@@ -50,6 +52,7 @@ void WordOffers::Follow(const DictionaryDescriptor &d)
 {
     if (d.basePath == openPath)
         return;
+    StopNear();
     if (prepared.valid())
         prepared.wait();
     lookup.reset();
@@ -73,12 +76,13 @@ void WordOffers::Follow(const DictionaryDescriptor &d)
 
 void WordOffers::Clear()
 {
+    near = false;
     offers.clear();
     offeredFor.clear();
     taken = -1;
 }
 
-bool WordOffers::AfterLookup(const wxString &word)
+bool WordOffers::AfterLookup(const wxString &word, bool noneBegins)
 {
     // The word in the box is an offer Tab took: the offers stay.
     if (taken >= 0 && size_t(taken) < offers.size() && word == offers[size_t(taken)]) {
@@ -86,6 +90,7 @@ bool WordOffers::AfterLookup(const wxString &word)
         return true;
     }
     hadOffers = Offered();
+    StopNear();
     Clear();
     const bool ready = prepared.valid() && prepared.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     const std::string typed = word.utf8_string();
@@ -99,13 +104,52 @@ bool WordOffers::AfterLookup(const wxString &word)
     }
     if (Offered())
         offeredFor = word;
+    else if (noneBegins && lookup && !typed.empty())
+        StartNear(word);
     return Offered();
+}
+
+void WordOffers::StartNear(const wxString &word)
+{
+    const uint64_t mine = ++ticket;
+    cancel = false;
+    worker = std::thread([this, word, mine] {
+        LookupOptions options;
+        options.offers = kNearOffers;
+        options.lemmasOfHeadwords = false;
+        options.maxEntries = 1;
+        std::vector<wxString> words;
+        for (const Candidate &c : lookup->Find(word.utf8_string(), options, &cancel)) {
+            const wxString w = wxString::FromUTF8(c.headword);
+            if (c.match != MatchKind::Exact && c.match != MatchKind::Lemma &&
+                std::find(words.begin(), words.end(), w) == words.end())
+                words.push_back(w);
+        }
+        if (cancel || words.empty())
+            return;
+        CallAfter([this, word, words, mine] {
+            if (mine != ticket || Offered())
+                return;
+            near = true;
+            offers = words;
+            offeredFor = word;
+            host->SetStatus(SuggestionLabel(offers, false), true);
+        });
+    });
+}
+
+void WordOffers::StopNear()
+{
+    cancel = true;
+    ticket++;
+    if (worker.joinable())
+        worker.join();
 }
 
 void WordOffers::ShowLabel()
 {
     if (Offered())
-        host->SetStatus(LemmaLabel(offeredFor, offers), true);
+        host->SetStatus(near ? SuggestionLabel(offers, false) : LemmaLabel(offeredFor, offers), true);
     else if (hadOffers)
         host->ShowName();
 }

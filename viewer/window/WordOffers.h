@@ -1,8 +1,11 @@
 // The headwords the name label offers for a typed word that is not itself
 // a headword of the dictionary shown: those it is an inflected form of
 // ("ging → gehen"), found within the keystroke from the dictionary's forms,
-// the language's table of forms and Hunspell. Tab takes the first offer
-// and Tab again the next, while the box holds an offer taken.
+// the language's table of forms and Hunspell; else, while no headword
+// begins with it, the headwords near it (accents aside, near misses),
+// found on a thread of their own that the next keystroke cancels. Tab
+// takes the first offer and Tab again the next, while the box holds an
+// offer taken.
 //
 // The dictionary's text is opened for the lookup beside the table, and its
 // sources of forms are read on a thread of their own: until they are, a
@@ -14,9 +17,13 @@
 #include "DictionaryText.h"
 #include "Morphology.h"
 
+#include <wx/event.h>
 #include <wx/string.h>
 
+#include <atomic>
+#include <cstdint>
 #include <future>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,19 +34,25 @@ class WordLookup;
 // "ging → gehen" and, with more lemmas, "saw → see, saw".
 wxString LemmaLabel(const wxString &word, const std::vector<wxString> &lemmas);
 
-class WordOffers {
+class WordOffers : public wxEvtHandler {
 public:
+    static constexpr size_t kNearOffers = 5;  // headwords near the word offered at most
+
     explicit WordOffers(SearchHost *host);
-    ~WordOffers();
+    ~WordOffers() override;
 
     // The dictionary shown is d: opened for the lookup unless it is open
     // already; a dictionary that cannot be opened offers nothing.
     void Follow(const DictionaryDescriptor &d);
 
-    // After a lookup of word: offers its lemmas when it is no headword,
-    // keeps the offers when word is one of them, taken by Tab. Returns
-    // whether lemmas are offered.
-    bool AfterLookup(const wxString &word);
+    // Whether a dictionary is open for the lookup: it then offers the
+    // headwords near a word too.
+    bool Open() const { return lookup != nullptr; }
+    // After a lookup of word: offers its lemmas when it is no headword, or
+    // looks for the headwords near it when noneBegins (no headword begins
+    // with it); keeps the offers when word is one of them, taken by Tab.
+    // Returns whether lemmas are offered.
+    bool AfterLookup(const wxString &word, bool noneBegins = false);
     // The name label shows the offers, or the name again when the offers
     // before the last lookup are gone.
     void ShowLabel();
@@ -51,6 +64,8 @@ public:
 
 private:
     void Clear();
+    void StartNear(const wxString &word);
+    void StopNear();
 
     SearchHost *host;
     std::string openPath;  // basePath of the dictionary open, "" for none
@@ -60,6 +75,10 @@ private:
     std::future<void> prepared;  // the sources of forms read
     wxString offeredFor;         // the word the offers are for
     bool hadOffers = false;      // before the last lookup
+    bool near = false;           // the offers are near misses, not lemmas
+    std::thread worker;          // looking for the headwords near a word
+    std::atomic<bool> cancel{false};
+    uint64_t ticket = 0;         // of the last search started: older answers are dropped
     std::vector<wxString> offers;
     int taken = -1;  // the offer in the box, -1 for none
 };
