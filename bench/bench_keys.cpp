@@ -12,6 +12,7 @@
 #include "BigGridTable.h"
 #include "QuilloPanel.h"
 #include "QuilloTextCtrl.h"
+#include "WordOffers.h"
 
 #include <wx/grid.h>
 #include <wx/wx.h>
@@ -98,6 +99,11 @@ private:
         d.rowHeight = 20;
         d.autoSizeRows = autoSize;
         panel->table->OpenDictionary(d);
+        // Every keystroke looks up the word's lemmas too: the lookup follows
+        // the dictionary, whose forms and Hunspell dictionary are read first.
+        panel->Offers().Follow(d);
+        while (panel->Offers().Open() && !panel->Offers().Ready())
+            wxMilliSleep(10);
         panel->SendSizeEvent();
         Pump();
         std::vector<double> times;

@@ -74,6 +74,11 @@ void WordOffers::Follow(const DictionaryDescriptor &d)
     prepared = std::async(std::launch::async, [m] { m->Prepare(); });
 }
 
+bool WordOffers::Ready() const
+{
+    return prepared.valid() && prepared.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 void WordOffers::Clear()
 {
     near = false;
@@ -92,7 +97,7 @@ bool WordOffers::AfterLookup(const wxString &word, bool noneBegins)
     hadOffers = Offered();
     StopNear();
     Clear();
-    const bool ready = prepared.valid() && prepared.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    const bool ready = Ready();
     const std::string typed = word.utf8_string();
     if (!typed.empty() && lookup && ready && lookup->HeadwordLines(typed, 1).empty()) {
         for (const Lemma &lemma : morphology->LemmasOf(typed)) {

@@ -48,6 +48,8 @@ public:
     // Whether a dictionary is open for the lookup: it then offers the
     // headwords near a word too.
     bool Open() const { return lookup != nullptr; }
+    // Whether the sources of forms of the dictionary open are read.
+    bool Ready() const;
     // After a lookup of word: offers its lemmas when it is no headword, or
     // looks for the headwords near it when noneBegins (no headword begins
     // with it); keeps the offers when word is one of them, taken by Tab.
