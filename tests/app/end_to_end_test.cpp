@@ -140,6 +140,62 @@ TEST(QuilloSpecialFiles, FifoAsConfigurationStillShowsTheWindow)
     XCloseDisplay(dpy);
 }
 
+// Without GEOMETRY the first window opens at the default size and the next
+// run opens where and as large as the last one closed; a GEOMETRY in
+// Quillo.ini wins and leaves the remembered place alone.
+TEST(QuilloWindowPlace, RememberedBetweenRunsUnlessTheIniSetsIt)
+{
+    const char *display = getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "needs an X display (run under xvfb-run)";
+    Display *dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+
+    TempDir programDir;
+    TempDir stateHome;
+    const fs::path program = fs::path(programDir.path()) / "Quillo";
+    fs::copy_file(QUILLO_EXECUTABLE, program);
+    WritePanelPictures(programDir.path());
+    WriteFile(programDir / "Quillo.ini", "");
+    const std::vector<std::string> env = EnvironmentWith({"XDG_STATE_HOME=" + stateHome.path()});
+    const std::string stateFile = stateHome / "quillo/geometry";
+
+    // First run: the default size; moved and resized, then closed.
+    pid_t pid = StartProgram(program, programDir.path(), false, env, -1);
+    ASSERT_GE(pid, 0);
+    Window w = WaitForWindow(dpy, pid);
+    ASSERT_NE(w, 0u);
+    EXPECT_TRUE(WaitForSize(dpy, w, 480, 420)) << "not the default size";
+    XMoveResizeWindow(dpy, w, 30, 40, 640, 500);
+    XSync(dpy, False);
+    EXPECT_TRUE(WaitForSize(dpy, w, 640, 500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    CloseAndExpectCleanExit(dpy, w, pid);
+    EXPECT_EQ(ReadFile(stateFile), "30,40,640,500,160\n");
+
+    // Second run: as the first one closed.
+    pid = StartProgram(program, programDir.path(), false, env, -1);
+    ASSERT_GE(pid, 0);
+    w = WaitForWindow(dpy, pid);
+    ASSERT_NE(w, 0u);
+    EXPECT_TRUE(WaitForSize(dpy, w, 640, 500)) << "not the remembered size";
+    CloseAndExpectCleanExit(dpy, w, pid);
+
+    // GEOMETRY in Quillo.ini: its size, and the state file is not written.
+    // (The ini's size is put in force once its first dictionary is open.)
+    WriteFolderDictionary("english", "simple", {"apple\tApfel", "tree\tBaum"}, programDir.path());
+    WriteFile(programDir / "Quillo.ini", "[Dictionaries]\nEnglish-German=english,simple,20,0\n"
+                                         "[Settings]\nGEOMETRY=0,0,400,300,150\n");
+    WriteFile(stateFile, "5,5,700,600,200\n");
+    pid = StartProgram(program, programDir.path(), false, env, -1);
+    ASSERT_GE(pid, 0);
+    w = WaitForWindow(dpy, pid);
+    ASSERT_NE(w, 0u);
+    EXPECT_TRUE(WaitForSize(dpy, w, 400, 300)) << "GEOMETRY did not win";
+    CloseAndExpectCleanExit(dpy, w, pid);
+    EXPECT_EQ(ReadFile(stateFile), "5,5,700,600,200\n");
+    XCloseDisplay(dpy);
+}
+
 // The program's folder with two dictionaries: the bundled Czech sample
 // indexed by the stripper, and a small English list under a table of its own.
 class QuilloInUse : public ::testing::Test {

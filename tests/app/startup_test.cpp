@@ -60,7 +60,8 @@ TEST_F(StartUpTest, FullPathMakesTheProgramsDirectoryTheWorkingDirectory)
 
     EXPECT_EQ(frame->GetTitle(), "Quillo - v.0.2");
     EXPECT_EQ(frame->GetPosition(), wxPoint(0, 0));
-    EXPECT_EQ(frame->GetSize(), wxSize(300, 300));
+    // Without GEOMETRY (and nothing remembered): the default size.
+    EXPECT_EQ(frame->GetSize(), wxSize(480, 420));
     EXPECT_EQ(frame->GetWindowStyleFlag() & wxDEFAULT_FRAME_STYLE, wxDEFAULT_FRAME_STYLE);
     EXPECT_EQ(frame->GetIcons().GetIconCount(), 6u);
     EXPECT_EQ(frame->GetParent(), nullptr);
@@ -110,8 +111,7 @@ TEST_F(StartUpTest, WithoutDictionariesTheGridGivesWayToWhereTheyAreRead)
     EXPECT_TRUE(panel->EmptyHint()->IsShown());
     EXPECT_FALSE(panel->grid->IsShown());
     EXPECT_FALSE(panel->Shown().RowBar()->IsShown());
-    // Whole and centred where the grid would be, in the first window's
-    // 300 pixels.
+    // Whole and centred where the grid would be, in the first window.
     const wxRect hint = panel->EmptyHint()->GetRect();
     const wxRect grid = panel->grid->GetRect();
     EXPECT_EQ(hint.GetSize(), panel->EmptyHint()->GetBestSize());

@@ -1,6 +1,7 @@
 // main() for window tests: starts the toolkit without a main window, runs
 // the tests on the GUI thread, then shuts the toolkit down.
 #include "gui_test.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -40,6 +41,10 @@ int main(int argc, char **argv)
     // start-up allocations would also count as leaks in sanitizer builds.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
+    // Windows made here remember their place in a folder of this run's own,
+    // never in the user's.
+    TempDir stateHome;
+    setenv("XDG_STATE_HOME", stateHome.path().c_str(), 1);
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {
         fprintf(stderr, "window tests need a display (run them under xvfb-run)\n");

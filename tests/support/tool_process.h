@@ -79,6 +79,8 @@ private:
         int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(o.cwd.c_str()) != 0)
             _exit(120);
+        // A state folder of its own, so that no run sees what another left.
+        setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
         for (const auto &e : o.env)
             setenv(e.first.c_str(), e.second.c_str(), 1);
         struct rlimit rl = {o.addressSpace, o.addressSpace};
@@ -96,6 +98,7 @@ private:
     }
 
     TempDir capture_;
+    TempDir state_;
     std::string outPath_, errPath_;
     pid_t pid_ = -1;
     bool done_ = false;

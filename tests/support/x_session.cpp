@@ -1,5 +1,10 @@
 #include "x_session.h"
 
+#include "test_files.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <thread>
 
@@ -94,8 +99,25 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string> &set)
 pid_t StartProgram(const std::string &program, const std::string &from, bool bareName,
                    const std::vector<std::string> &env, int errorFd, const std::vector<std::string> &args)
 {
+    // Each start gets a state folder of its own unless the test names one
+    // (other than the one it inherited), so that no run reads a window place
+    // another left or writes into the user's; removed at exit.
+    static std::deque<TempDir> stateHomes;
+    const std::string stateKey = "XDG_STATE_HOME=";
+    const char *inherited = std::getenv("XDG_STATE_HOME");
+    std::vector<std::string> environment;
+    for (const std::string &e : env) {
+        const bool state = e.compare(0, stateKey.size(), stateKey) == 0;
+        if (!state || (!inherited || e.substr(stateKey.size()) != inherited))
+            environment.push_back(e);
+    }
+    bool named = false;
+    for (const std::string &e : environment)
+        named = named || e.compare(0, stateKey.size(), stateKey) == 0;
+    if (!named)
+        environment.push_back(stateKey + stateHomes.emplace_back().path());
     std::vector<char *> envp;
-    for (const std::string &e : env)
+    for (const std::string &e : environment)
         envp.push_back(const_cast<char *>(e.c_str()));
     envp.push_back(nullptr);
     const std::string name = bareName ? std::filesystem::path(program).filename().string() : program;

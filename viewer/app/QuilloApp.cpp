@@ -7,7 +7,9 @@
 #include "QuilloPanel.h"
 #include "SelectionOnce.h"
 #include "SingleInstance.h"
+#include "WindowState.h"
 
+#include <wx/gdicmn.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -25,8 +27,7 @@ StartRequest startRequest;
 std::unique_ptr<SingleInstance> startInstance;
 
 // What a window without dictionaries says: where they are read from. The
-// command has a line of its own, so that the first window, 300 pixels wide,
-// shows it whole.
+// command has a line of its own, so that a narrow window shows it whole.
 wxString EmptyHint(const std::string &folder)
 {
     if (folder.empty())
@@ -34,6 +35,35 @@ wxString EmptyHint(const std::string &folder)
                "\"dictbuild --add NAME -l LANG FILE\".";
     return "No dictionary yet.\n\nQuillo reads its dictionaries from\n" +
            wxString(folder.c_str(), *wxConvFileName) + "\n\nAdd one with\n\"dictbuild --add NAME -l LANG FILE\".";
+}
+
+// Keeps the window's place, size and headword column for the next run; a
+// failed write changes nothing.
+void RememberWindowPlace(wxFrame *frame, QuilloPanel *panel)
+{
+    const wxPoint place = frame->GetPosition();
+    const wxSize size = frame->GetSize();
+    WriteWindowState(WindowStatePath(),
+                     Geometry{place.x, place.y, size.x, size.y, panel->grid->GetColSize(0)});
+}
+
+// Without GEOMETRY in Quillo.ini the window takes the place it had when it
+// last closed, else the default, corrected to the screen as GEOMETRY is,
+// and remembers its place when it closes.
+void PlaceWindowFromState(wxFrame *frame, QuilloPanel *panel)
+{
+    std::array<int32_t, 5> numbers = kDefaultGeometry;
+    if (!ReadWindowState(WindowStatePath(), &numbers))
+        numbers = kDefaultGeometry;
+    int screenWidth = 0, screenHeight = 0;
+    wxDisplaySize(&screenWidth, &screenHeight);
+    const Geometry g = CorrectGeometry(numbers, screenWidth, screenHeight);
+    frame->SetSize(g.x, g.y, g.width, g.height);
+    panel->grid->SetColSize(0, g.column);
+    frame->Bind(wxEVT_CLOSE_WINDOW, [frame, panel](wxCloseEvent &event) {
+        RememberWindowPlace(frame, panel);
+        event.Skip();
+    });
 }
 
 } // namespace
@@ -87,6 +117,8 @@ wxFrame *QuilloCreateMainFrame(const wxString &programPath)
     auto *panel = new QuilloPanel(frame, wxID_ANY);
     if (inFolder)
         panel->LoadConfiguration(false);
+    if (!panel->geometryFromConfig)
+        PlaceWindowFromState(frame, panel);
     if (panel->dictionaryCount == 0)
         panel->ShowEmptyHint(EmptyHint(folder));
     return frame;

@@ -87,6 +87,7 @@ void ApplyGeometry(QuilloPanel *panel, const ConfigSetting &s)
     panel->pendingWidth = g.width;
     panel->pendingHeight = g.height;
     panel->pendingResize = 1;
+    panel->geometryFromConfig = true;
 }
 
 void ApplyColour(QuilloPanel *panel, const ConfigSetting &s)
