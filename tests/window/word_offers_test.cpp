@@ -6,6 +6,7 @@
 #include "NoMatchCue.h"
 #include "QuilloBitmap.h"
 #include "QuilloTextCtrl.h"
+#include "ScanPopup.h"
 #include "WordOffers.h"
 #include "gui_test.h"
 #include "modal_boxes.h"
@@ -135,6 +136,31 @@ TEST_F(WordOffersTest, AMisspeltWordOffersTheHeadwordsNearIt)
     PumpEvents(200);
     EXPECT_FALSE(panel->Offers().Offered());
     EXPECT_EQ(panel->nameLabel->GetLabel(), "Verbs");
+}
+
+// The pop-up for a word selected elsewhere answers as the box does: a
+// form with its lemma's entry, a misspelt word with the headwords near it.
+TEST_F(WordOffersTest, TheScanPopupAnswersWithTheLemmaOrTheHeadwordsNear)
+{
+    ASSERT_TRUE(PumpUntil([&] { return panel->Offers().Ready(); }));
+    const struct {
+        const char *word, *headword, *lemmas;
+        std::vector<wxString> near;
+    } cases[] = {
+        {"went", "go", "went \xE2\x86\x92 go, wend", {}},
+        {"walk", "walk", "", {}},
+        {"wakl", "", "", {"walk"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        const ScanAnswer answer = AnswerFor(panel->Bar(), *panel->table, &panel->Offers(), c.word);
+        EXPECT_EQ(answer.found, *c.headword != '\0');
+        if (answer.found) {
+            EXPECT_EQ(answer.entry.headword, c.headword);
+        }
+        EXPECT_EQ(answer.lemmas, wxString::FromUTF8(c.lemmas));
+        EXPECT_EQ(answer.near, c.near);
+    }
 }
 
 TEST(LemmaLabel, NamesTheFormAndItsLemmas)

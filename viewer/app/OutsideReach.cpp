@@ -103,7 +103,7 @@ void OutsideReach::LookUpSelection(const std::string &text)
         Apply(request, true);
     };
     auto closed = [this, word] { Trace("popup", "shown=0 word=" + word); };
-    popup = new ScanPopup(frame, AnswerFor(panel->Bar(), *panel->table, word), open, closed);
+    popup = new ScanPopup(frame, AnswerFor(panel->Bar(), *panel->table, &panel->Offers(), word), open, closed);
     popup->ShowAtPointer();
     Trace("popup", "shown=1 word=" + word);
 }

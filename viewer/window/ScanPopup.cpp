@@ -4,6 +4,8 @@
 #include "DictionaryProbe.h"
 #include "EntryPopup.h"
 #include "DictionaryBar.h"
+#include "TextScans.h"
+#include "WordOffers.h"
 
 #include <wx/display.h>
 #include <wx/settings.h>
@@ -65,15 +67,17 @@ wxStaticText *Label(wxWindow *parent, const wxString &text, const wxColour &colo
 
 } // namespace
 
-ScanAnswer AnswerFor(const DictionaryBar &bar, BigGridTable &table, const wxString &word)
+ScanAnswer AnswerFor(const DictionaryBar &bar, BigGridTable &table, const WordOffers *offers, const wxString &word)
 {
     ScanAnswer answer;
     answer.word = word;
+    const std::vector<wxString> lemmas = offers ? offers->LemmasFor(word) : std::vector<wxString>();
+    const wxString &shown = lemmas.empty() ? word : lemmas[0];
     for (int32_t i = 0; i < bar.count; i++) {
         bool has = false;
         if (i == bar.current) {
-            const int32_t line = table.FindRow(word);
-            answer.found = table.BeginsWith(line, word);
+            const int32_t line = table.FindRow(shown);
+            answer.found = table.BeginsWith(line, shown);
             if (answer.found)
                 answer.entry = table.WholeEntry(line);
             has = answer.found && answer.entry.read;
@@ -85,6 +89,10 @@ ScanAnswer AnswerFor(const DictionaryBar &bar, BigGridTable &table, const wxStri
             answer.dictionaries.Add(bar.dictionaries[i].name);
     }
     answer.found = answer.found && answer.entry.read;
+    if (answer.found && !lemmas.empty())
+        answer.lemmas = LemmaLabel(word, lemmas);
+    if (!answer.found && offers)
+        answer.near = offers->NearHeadwords(word);
     return answer;
 }
 
@@ -101,7 +109,11 @@ ScanPopup::ScanPopup(wxWindow *parent, const ScanAnswer &answer, std::function<v
     wxStaticText *headword = Label(this, answer.found ? answer.entry.headword : answer.word, text, wrap);
     headword->SetFont(headword->GetFont().Bold());
     sizer->Add(headword, 0, wxLEFT | wxRIGHT | wxTOP, EntryPopup::kMargin);
-    const wxString body = answer.found ? EntryBody(answer.entry) : wxString("No entry begins with it.");
+    if (!answer.lemmas.empty())
+        sizer->Add(Label(this, answer.lemmas, grey, wrap), 0, wxLEFT | wxRIGHT | wxTOP, EntryPopup::kMargin);
+    const wxString body = answer.found          ? EntryBody(answer.entry)
+                          : !answer.near.empty() ? "No entry begins with it; near: " + SuggestionLabel(answer.near, false)
+                                                 : wxString("No entry begins with it.");
     if (!body.empty())
         sizer->Add(Label(this, body, text, wrap), 0, wxLEFT | wxRIGHT | wxTOP, EntryPopup::kMargin);
     if (!answer.dictionaries.empty()) {

@@ -15,22 +15,28 @@
 #include <wx/popupwin.h>
 
 #include <functional>
+#include <vector>
 
 class BigGridTable;
 class DictionaryBar;
+class WordOffers;
 
 // What the pop-up shows for a word.
 struct ScanAnswer {
     wxString word;
-    bool found = false;            // the current dictionary has an entry beginning with word
-    DictionaryModel::Entry entry;  // that entry, the first at or after word
+    bool found = false;            // the current dictionary has an entry beginning with word (or its lemma)
+    DictionaryModel::Entry entry;  // that entry, the first at or after word (or its first lemma)
+    wxString lemmas;               // "went → go" when the entry is a lemma's, else empty
+    std::vector<wxString> near;    // headwords near word when nothing begins with it
     wxArrayString dictionaries;    // names of the dictionaries with an entry beginning with word
 };
 
 // The answer for word: the entry at or after it of the dictionary the bar
-// shows in table, and which of the bar's dictionaries have an entry
-// beginning with it.
-ScanAnswer AnswerFor(const DictionaryBar &bar, BigGridTable &table, const wxString &word);
+// shows in table, or, when word is an inflected form that offers (of that
+// dictionary) knows, the entry of its first lemma; the headwords near it
+// when no entry begins with it; and which of the bar's dictionaries have
+// an entry beginning with it. offers may be null.
+ScanAnswer AnswerFor(const DictionaryBar &bar, BigGridTable &table, const WordOffers *offers, const wxString &word);
 
 class ScanPopup : public wxPopupWindow {
 public:

@@ -97,16 +97,8 @@ bool WordOffers::AfterLookup(const wxString &word, bool noneBegins)
     hadOffers = Offered();
     StopNear();
     Clear();
-    const bool ready = Ready();
     const std::string typed = word.utf8_string();
-    if (!typed.empty() && lookup && ready && lookup->HeadwordLines(typed, 1).empty()) {
-        for (const Lemma &lemma : morphology->LemmasOf(typed)) {
-            const wxString w = wxString::FromUTF8(lemma.word);
-            if (std::find(offers.begin(), offers.end(), w) == offers.end() &&
-                !lookup->HeadwordLines(lemma.word, 1).empty())
-                offers.push_back(w);
-        }
-    }
+    offers = LemmasFor(word);
     if (Offered())
         offeredFor = word;
     else if (noneBegins && lookup && !typed.empty())
@@ -114,22 +106,57 @@ bool WordOffers::AfterLookup(const wxString &word, bool noneBegins)
     return Offered();
 }
 
+std::vector<wxString> WordOffers::LemmasFor(const wxString &word) const
+{
+    std::vector<wxString> lemmas;
+    const std::string typed = word.utf8_string();
+    if (typed.empty() || !lookup || !Ready() || !lookup->HeadwordLines(typed, 1).empty())
+        return lemmas;
+    for (const Lemma &lemma : morphology->LemmasOf(typed)) {
+        const wxString w = wxString::FromUTF8(lemma.word);
+        if (std::find(lemmas.begin(), lemmas.end(), w) == lemmas.end() &&
+            !lookup->HeadwordLines(lemma.word, 1).empty())
+            lemmas.push_back(w);
+    }
+    return lemmas;
+}
+
+// The near headwords of a lookup's candidates: neither the word itself
+// nor its lemmas, each once.
+static std::vector<wxString> NearOf(const std::vector<Candidate> &candidates)
+{
+    std::vector<wxString> words;
+    for (const Candidate &c : candidates) {
+        const wxString w = wxString::FromUTF8(c.headword);
+        if (c.match != MatchKind::Exact && c.match != MatchKind::Lemma &&
+            std::find(words.begin(), words.end(), w) == words.end())
+            words.push_back(w);
+    }
+    return words;
+}
+
+static LookupOptions NearOptions()
+{
+    LookupOptions options;
+    options.offers = WordOffers::kNearOffers;
+    options.lemmasOfHeadwords = false;
+    options.maxEntries = 1;
+    return options;
+}
+
+std::vector<wxString> WordOffers::NearHeadwords(const wxString &word) const
+{
+    if (!lookup || word.empty())
+        return {};
+    return NearOf(lookup->Find(word.utf8_string(), NearOptions()));
+}
+
 void WordOffers::StartNear(const wxString &word)
 {
     const uint64_t mine = ++ticket;
     cancel = false;
     worker = std::thread([this, word, mine] {
-        LookupOptions options;
-        options.offers = kNearOffers;
-        options.lemmasOfHeadwords = false;
-        options.maxEntries = 1;
-        std::vector<wxString> words;
-        for (const Candidate &c : lookup->Find(word.utf8_string(), options, &cancel)) {
-            const wxString w = wxString::FromUTF8(c.headword);
-            if (c.match != MatchKind::Exact && c.match != MatchKind::Lemma &&
-                std::find(words.begin(), words.end(), w) == words.end())
-                words.push_back(w);
-        }
+        const std::vector<wxString> words = NearOf(lookup->Find(word.utf8_string(), NearOptions(), &cancel));
         if (cancel || words.empty())
             return;
         CallAfter([this, word, words, mine] {

@@ -58,6 +58,13 @@ public:
     // The name label shows the offers, or the name again when the offers
     // before the last lookup are gone.
     void ShowLabel();
+    // The headwords of the dictionary open that word is an inflected form
+    // of, when word is no headword itself and the sources of forms are read;
+    // else none.
+    std::vector<wxString> LemmasFor(const wxString &word) const;
+    // The headwords near word (accents aside, near misses), found here and
+    // now: at most kNearOffers, none when no dictionary is open.
+    std::vector<wxString> NearHeadwords(const wxString &word) const;
     bool Offered() const { return !offers.empty(); }
     const std::vector<wxString> &Offers() const { return offers; }
     // Puts the next offer in the search box, the first after a new word;
