@@ -57,7 +57,7 @@ protected:
 
     ScratchDir scratch;
     LogToStderr log;
-    UnexpectedDialogGuard guard;
+    AnsweredBoxes guard;
     wxFrame *frame = nullptr;
     QuilloPanel *panel = nullptr;
 };

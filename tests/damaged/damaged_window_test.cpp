@@ -80,7 +80,7 @@ protected:
     }
 
     ScratchDir scratch;  // the working directory while the test runs
-    UnexpectedDialogGuard guard;
+    AnsweredBoxes guard;
     GoodDictionary good;
     wxFrame *frame = nullptr;
     QuilloPanel *panel = nullptr;

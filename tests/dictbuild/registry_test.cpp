@@ -2,11 +2,6 @@
 // files put into the folder, and a failed run that leaves it as it was.
 #include "dictbuild_test_util.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,6 +9,7 @@
 
 #include "ConfigParser.h"
 #include "registry.h"
+#include "tool_process.h"
 
 using namespace dictbuild_test;
 
@@ -237,29 +233,6 @@ TEST_F(AddCommand, RefusalsAndFailedBuildsLeaveTheFolderAsItWas)
     EXPECT_TRUE(other.Names().empty()) << "the folders made for the run are taken out again";
 }
 
-// Runs the dictbuild program with args in a child with a file size limit,
-// its standard error going to errPath.
-int RunWithFileSizeLimit(const std::vector<std::string> &args, rlim_t limit, const std::string &errPath)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit rl = {limit, limit};
-        setrlimit(RLIMIT_FSIZE, &rl);
-        std::vector<char *> argv = {const_cast<char *>(DICTBUILD_EXE)};
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        if (!freopen(errPath.c_str(), "w", stderr))
-            _exit(126);
-        execv(DICTBUILD_EXE, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(AddCommand, AFailedRewriteOfTheConfigurationTakesTheNewFilesOutAgain)
 {
     // The dictionary and its table fit under the limit, the rewritten
@@ -267,10 +240,13 @@ TEST_F(AddCommand, AFailedRewriteOfTheConfigurationTakesTheNewFilesOutAgain)
     std::filesystem::create_directories(folder);
     WriteFile(folder + "/Quillo.ini", "# " + std::string(20000, 'x') + "\n[Dictionaries]\n");
     const auto before = Listing(folder);
-    ASSERT_EQ(RunWithFileSizeLimit({"--add", "New", "--folder", folder, "-l", "en", input}, 10000, dir / "err"),
-              DICTBUILD_FAILED);
-    EXPECT_NE(ReadFile(dir / "err").find("cannot write " + folder + "/Quillo.ini: File too large"), std::string::npos)
-        << ReadFile(dir / "err");
+    ToolOptions limited;
+    limited.fileSize = 10000;
+    limited.fileSizeSignalIgnored = true;
+    ToolProcess run(DICTBUILD_EXE, {"--add", "New", "--folder", folder, "-l", "en", input}, limited);
+    ASSERT_EQ(run.Wait(), DICTBUILD_FAILED);
+    EXPECT_NE(run.err().find("cannot write " + folder + "/Quillo.ini: File too large"), std::string::npos)
+        << run.err();
     EXPECT_EQ(Listing(folder), before);
 }
 

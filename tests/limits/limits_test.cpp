@@ -3,46 +3,28 @@
 // without the test writing 4 GiB anywhere.
 #include "dictbuild.h"
 #include "striper.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <set>
 
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 class Limits : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "quillo-limits-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string File(const std::string &name) const { return dir + "/" + name; }
-    void Write(const std::string &name, const std::string &bytes) const
-    {
-        FILE *f = std::fopen(File(name).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    std::string File(const std::string &name) const { return dir / name; }
+    void Write(const std::string &name, const std::string &bytes) const { WriteFile(File(name), bytes); }
     std::set<std::string> Files() const
     {
-        std::set<std::string> names;
-        for (const auto &e : fs::directory_iterator(dir))
-            names.insert(e.path().filename().string());
-        return names;
+        const std::vector<std::string> names = dir.Names();
+        return std::set<std::string>(names.begin(), names.end());
     }
 
-    std::string dir;
+    TempDir dir;
 };
 
 TEST_F(Limits, StripperTakesTheLast32BitOffsetAndRefusesTheNext)

@@ -2,12 +2,8 @@
 // output, exit status, files.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "stripper_test_util.h"
+#include "tool_process.h"
 
 using namespace stripper_test;
 
@@ -21,7 +17,7 @@ const char kUsage[] =
     "         stripper slovnik.sind slovnik.ind\n";
 
 struct Result {
-    int status = -1;  // exit status, or -1 when killed by a signal
+    int status = -1;  // exit status, or 128 + the signal that ended it
     std::string out, err;
 };
 
@@ -30,36 +26,13 @@ struct Result {
 Result RunStripper(const std::vector<std::string> &args, const std::string &cwd,
                    rlim_t fileSizeLimit = RLIM_INFINITY)
 {
-    TempDir capture;
-    std::string outPath = capture / "stdout", errPath = capture / "stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0)
-            _exit(120);
-        if (fileSizeLimit != RLIM_INFINITY) {
-            struct rlimit rl = {fileSizeLimit, fileSizeLimit};
-            if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
-                _exit(121);
-        }
-        signal(SIGXFSZ, SIG_DFL);
-        std::vector<char *> argv{const_cast<char *>(STRIPPER_EXE)};
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(STRIPPER_EXE, argv.data());
-        _exit(122);
-    }
+    ToolOptions o(cwd);
+    o.fileSize = fileSizeLimit;
+    ToolProcess run(STRIPPER_EXE, args, o);
     Result r;
-    int ws = 0;
-    if (pid < 0 || waitpid(pid, &ws, 0) != pid) {
-        ADD_FAILURE() << "cannot run " << STRIPPER_EXE;
-        return r;
-    }
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-    r.out = ReadFile(outPath);
-    r.err = ReadFile(errPath);
+    r.status = run.Wait();
+    r.out = run.out();
+    r.err = run.err();
     return r;
 }
 

@@ -20,15 +20,20 @@ void TestModalHook::ReportFailure(const wxString &msg)
     ADD_FAILURE() << msg.utf8_string();
 }
 
-int UnexpectedDialogGuard::Enter(wxDialog *dialog)
+int AnsweredBoxes::Enter(wxDialog *dialog)
 {
     if (TestModalHook::active)
         return wxID_NONE;
-    wxString what = dialog->GetTitle();
-    if (auto *box = dynamic_cast<wxMessageDialog *>(dialog))
-        what += ": " + box->GetMessage();
-    ADD_FAILURE() << "unexpected box " << what.utf8_string();
+    auto *box = dynamic_cast<wxMessageDialog *>(dialog);
+    boxes.emplace_back(box ? box->GetCaption() : dialog->GetTitle(), box ? box->GetMessage() : wxString());
+    if (fail_)
+        ADD_FAILURE() << "unexpected box " << Last().utf8_string();
     return wxID_OK;
+}
+
+wxString AnsweredBoxes::Last() const
+{
+    return boxes.empty() ? wxString() : boxes.back().first + ": " + boxes.back().second;
 }
 
 LogToStderr::LogToStderr() : previous_(wxLog::SetActiveTarget(new wxLogStderr)) {}

@@ -13,6 +13,8 @@
 #include <wx/testing.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class TestModalHook : public wxTestingModalHook {
 public:
@@ -24,15 +26,24 @@ protected:
     void ReportFailure(const wxString &msg) override;
 };
 
-// Answers any modal box that no wxTEST_DIALOG expects with OK and fails the
-// test, so that a stray box never blocks the run.
-class UnexpectedDialogGuard : public wxModalDialogHook {
+// Answers every modal box that no wxTEST_DIALOG expects with OK at once and
+// keeps its caption and text. Unless told to keep them for the test to read,
+// each such box also fails the test: a stray box never blocks the run.
+class AnsweredBoxes : public wxModalDialogHook {
 public:
-    UnexpectedDialogGuard() { Register(); }
+    enum class Boxes { Fail, Keep };
+    explicit AnsweredBoxes(Boxes boxes = Boxes::Fail) : fail_(boxes == Boxes::Fail) { Register(); }
+
+    std::vector<std::pair<wxString, wxString>> boxes;  // caption and text of each box answered
+    // The last box answered as "caption: text"; empty before the first.
+    wxString Last() const;
 
 protected:
     int Enter(wxDialog *dialog) override;
     void Exit(wxDialog *) override {}
+
+private:
+    bool fail_;
 };
 
 // Sends the toolkit's log (pictures that fail to load, unknown charsets) to

@@ -1,6 +1,6 @@
 // A command-line tool run as a child process: standard output and error
-// captured in files, extra environment, an address-space limit, signals
-// sent to it while it runs. Every run is killed after a minute (or the time
+// captured in files, extra environment, address-space and file-size limits,
+// signals sent to it while it runs. Every run is killed after a minute (or the time
 // its options give), so that a tool that hangs fails its test rather than
 // stopping the suite.
 #ifndef QUILLO_TOOL_PROCESS_H
@@ -25,6 +25,8 @@ struct ToolOptions {
     std::vector<std::pair<std::string, std::string>> env;  // set in the child
     rlim_t addressSpace;                                    // RLIMIT_AS of the child
     unsigned seconds = 60;                                  // killed after this long
+    rlim_t fileSize = RLIM_INFINITY;                        // RLIMIT_FSIZE of the child
+    bool fileSizeSignalIgnored = false;  // SIGXFSZ ignored: a write past fileSize fails with EFBIG
 
     ToolOptions(std::string folder = ".", std::vector<std::pair<std::string, std::string>> variables = {},
                 rlim_t limit = RLIM_INFINITY)
@@ -86,8 +88,12 @@ private:
         struct rlimit rl = {o.addressSpace, o.addressSpace};
         if (o.addressSpace != RLIM_INFINITY && setrlimit(RLIMIT_AS, &rl) != 0)
             _exit(121);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ})
+        struct rlimit fs = {o.fileSize, o.fileSize};
+        if (o.fileSize != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &fs) != 0)
+            _exit(121);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
             signal(sig, SIG_DFL);
+        signal(SIGXFSZ, o.fileSizeSignalIgnored ? SIG_IGN : SIG_DFL);
         alarm(o.seconds);
         std::vector<char *> argv{const_cast<char *>(exe.c_str())};
         for (const std::string &a : args)

@@ -72,7 +72,7 @@ protected:
 
     ScratchDir scratch;
     LogToStderr log;
-    UnexpectedDialogGuard guard;
+    AnsweredBoxes guard;
     wxFrame *frame = nullptr;
     wxPanel *panel = nullptr;
     wxBitmap on, off, picture;

@@ -79,7 +79,7 @@ protected:
 
     ScratchDir scratch;
     LogToStderr log;
-    UnexpectedDialogGuard guard;
+    AnsweredBoxes guard;
     wxFrame *frame = nullptr;
     QuilloPanel *panel = nullptr;
     wxUIActionSimulator sim;

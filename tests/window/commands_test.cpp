@@ -85,7 +85,7 @@ protected:
 
     ScratchDir scratch;
     LogToStderr log;
-    UnexpectedDialogGuard guard;
+    AnsweredBoxes guard;
     wxFrame *frame = nullptr;
     QuilloPanel *panel = nullptr;
     int timerEvents = 0;
@@ -211,7 +211,7 @@ TEST(CommandWithoutDictionaries, Id101DoesNothing)
 {
     ScratchDir scratch;
     LogToStderr log;
-    UnexpectedDialogGuard guard;
+    AnsweredBoxes guard;
     WritePanelPictures();
     wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "Quillo - v.0.2");
     QuilloPanel *panel = new QuilloPanel(frame, wxID_ANY);

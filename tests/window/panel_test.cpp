@@ -6,6 +6,7 @@
 #include "QuilloBitmap.h"
 #include "TextWrap.h"
 #include "WrappingRenderer.h"
+#include "modal_boxes.h"
 #include "viewer_folder.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
-#include <wx/modalhook.h>
 #include <wx/scrolbar.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -24,23 +24,6 @@
 #include <wx/uiaction.h>
 
 namespace {
-// Answers every modal box with OK at once and keeps its caption and text.
-class RecordBoxes : public wxModalDialogHook {
-public:
-    RecordBoxes() { Register(); }
-    ~RecordBoxes() override { Unregister(); }
-    std::vector<std::pair<wxString, wxString>> boxes;
-
-protected:
-    int Enter(wxDialog *dialog) override
-    {
-        auto *box = dynamic_cast<wxMessageDialog *>(dialog);
-        boxes.emplace_back(box ? box->GetCaption() : dialog->GetTitle(), box ? box->GetMessage() : "");
-        return wxID_OK;
-    }
-    void Exit(wxDialog *) override {}
-};
-
 // Expects the rows from top down that fill grid's visible height (at
 // least one pixel of it) sized, no longer the 40 they started at; returns
 // the row after them.
@@ -237,7 +220,7 @@ TEST_F(PanelWindowTest, AWindowNarrowerThanTheFirstColumnAsksForNoNegativeWidth)
 
 TEST_F(PanelWindowTest, OnlyAPressCarryingTheLogosIdShowsTheOlderAboutBox)
 {
-    RecordBoxes record;
+    AnsweredBoxes record(AnsweredBoxes::Boxes::Keep);
     int presses = 0;
     panel->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent &event) {
         ++presses;

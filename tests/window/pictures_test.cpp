@@ -26,25 +26,6 @@
 
 namespace {
 
-// Counts every modal box and answers it with OK at once.
-class CountBoxes : public wxModalDialogHook {
-public:
-    CountBoxes() { Register(); }
-    ~CountBoxes() override { Unregister(); }
-    int count = 0;
-    wxString last;
-
-protected:
-    int Enter(wxDialog *dialog) override
-    {
-        ++count;
-        auto *box = dynamic_cast<wxMessageDialog *>(dialog);
-        last = dialog->GetTitle() + ": " + (box ? box->GetMessage() : wxString());
-        return wxID_OK;
-    }
-    void Exit(wxDialog *) override {}
-};
-
 // The program's own log target, which shows errors in a modal box when
 // flushed: the one a user would see.
 class LogToBoxes {
@@ -164,7 +145,7 @@ protected:
     }
 
     ScratchDir scratch;
-    CountBoxes boxes;
+    AnsweredBoxes shown{AnsweredBoxes::Boxes::Keep};
     LogToBoxes log;
     wxFrame *frame = nullptr;
 };
@@ -176,7 +157,7 @@ TEST_F(PicturesTest, TheLogShowsErrorsInABoxThatTheCountSees)
     // Without this the tests below could pass with a box nobody counted.
     wxLogError("a probe");
     wxLog::FlushActive();
-    EXPECT_EQ(boxes.count, 1);
+    EXPECT_EQ(shown.boxes.size(), 1u);
 }
 
 TEST_F(PicturesTest, BombsAndSpecialPicturesAreMissingAndTheWindowStaysUsable)
@@ -196,7 +177,7 @@ TEST_F(PicturesTest, BombsAndSpecialPicturesAreMissingAndTheWindowStaysUsable)
     ASSERT_NE(panel, nullptr);
     // Decoding the bombs would take gigabytes.
     EXPECT_LT(MaxRssMegabytes() - before, 200);
-    EXPECT_EQ(boxes.count, 0) << boxes.last;
+    EXPECT_EQ(shown.boxes.size(), 0u) << shown.Last();
 
     // Every refused picture falls back: the built-in logo and backgrounds,
     // and buttons drawn from the names.
@@ -220,7 +201,7 @@ TEST_F(PicturesTest, MissingPicturesUseTheBuiltInOnesAndTheNameWithoutABox)
     WriteFile("Quillo.ini", "[Dictionaries]\nCzech-English=plain,t,20,0\nText=text,t,20,0\n");
     QuilloPanel *panel = Start();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(boxes.count, 0) << boxes.last;
+    EXPECT_EQ(shown.boxes.size(), 0u) << shown.Last();
     ASSERT_EQ(panel->dictionaryCount, 2);
 
     // No pict/ here: the looks are made of the built-in backgrounds, at 1x

@@ -60,7 +60,7 @@ protected:
 
     ScratchDir scratch;
     LogToStderr log;
-    UnexpectedDialogGuard guard;
+    AnsweredBoxes guard;
     wxFrame *frame = nullptr;
     QuilloPanel *panel = nullptr;
     wxUIActionSimulator sim;

@@ -36,8 +36,7 @@ bool SurelyWider(const wxString &text, int maxWidth, WrapMeasure &measure)
 ** the rest is measured, a bigger one while too few of its characters reach
 ** past limit: measuring the whole rest at every cut would make cutting a
 ** long word quadratic in its length. */
-void MeasureRest(WrapMeasure &measure, const wxString &word, size_t start, int limit, size_t guess,
-                 wxArrayInt &reach)
+void MeasureRest(WrapMeasure &measure, const wxString &word, size_t start, int limit, size_t guess, wxArrayInt &reach)
 {
     const size_t left = word.length() - start;
     for (size_t piece = std::max<size_t>(guess, 16);; piece *= 2) {

@@ -45,8 +45,8 @@ public:
         font_ = known_.FontId(FontKey(screen_, font));
     }
 
-    void DoGetTextExtent(const wxString &text, wxCoord *x, wxCoord *y, wxCoord *descent,
-                         wxCoord *leading, const wxFont *font) const override
+    void DoGetTextExtent(const wxString &text, wxCoord *x, wxCoord *y, wxCoord *descent, wxCoord *leading,
+                         const wxFont *font) const override
     {
         if (font != nullptr) {
             wxGCDCImpl::DoGetTextExtent(text, x, y, descent, leading, font);

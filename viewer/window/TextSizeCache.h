@@ -83,10 +83,10 @@ public:
         }
         static constexpr size_t kOtherAdvances = 65536;
 
-        static const size_t kLongest = 32;           // characters of a kept word
-        static const size_t kGeneration = 4096;      // words in each half
-        static const size_t kLongestLine = 512;      // characters of a kept line
-        static const size_t kLineGeneration = 128;   // lines in each half
+        static const size_t kLongest = 32;          // characters of a kept word
+        static const size_t kGeneration = 4096;     // words in each half
+        static const size_t kLongestLine = 512;     // characters of a kept line
+        static const size_t kLineGeneration = 128;  // lines in each half
 
     private:
         struct Halves {
@@ -129,7 +129,7 @@ private:
     uint32_t DrawnFontId(wxDC &dc);
 
     Extents extents_;
-    wxFont drawnFont_;      // the font and scale last measured in
+    wxFont drawnFont_;  // the font and scale last measured in
     double drawnScale_ = 0;
     uint32_t drawnFontId_ = 0;
 };

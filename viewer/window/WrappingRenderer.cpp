@@ -16,8 +16,8 @@ int WrappingRenderer::GetBestHeight(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc
     return int(sizes_->WrappedLines(dc, grid.GetCellValue(row, col), drawnWidth).size()) * lineHeight + 4;
 }
 
-void WrappingRenderer::Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const wxRect &rectCell, int row,
-                            int col, bool isSelected)
+void WrappingRenderer::Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const wxRect &rectCell, int row, int col,
+                            bool isSelected)
 {
     wxGridCellRenderer::Draw(grid, attr, dc, rectCell, row, col, isSelected);
     SetTextColoursAndFont(grid, attr, dc, isSelected);
