@@ -6,6 +6,7 @@
 
 #include "QuilloBitmap.h"
 #include "QuilloTextCtrl.h"
+#include "folder_panel.h"
 #include "gui_test.h"
 #include "modal_boxes.h"
 #include "test_files.h"
@@ -24,7 +25,7 @@ wxColour PixelAt(const wxBitmap &bitmap, const wxPoint &at)
     return wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y), image.GetBlue(at.x, at.y));
 }
 
-class ButtonMarksTest : public ::testing::Test {
+class ButtonMarksTest : public FolderPanelTest {
 protected:
     void SetUp() override
     {
@@ -38,33 +39,8 @@ protected:
                                 "Pies=pies,t,20,0\n"
                                 "Misc=misc,t,20,0\n"
                                 "Gone=gone,t,20,0\n");
-        frame = new wxFrame(nullptr, wxID_ANY, "Quillo - v.0.2", wxPoint(0, 0), wxSize(400, 300));
-        panel = new QuilloPanel(frame, wxID_ANY);
-        frame->Show();
-        panel->LoadConfiguration(false);
-        ASSERT_EQ(panel->dictionaryCount, 4);
-        PumpUntil([this] { return !panel->timer.IsRunning(); }, 2000);
-        frame->Raise();
-        panel->searchBox->SetFocus();
-        ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == panel->searchBox; }));
+        OpenPanel(4, "Quillo - v.0.2");
     }
-    void TearDown() override { frame->Destroy(); }
-
-    std::string Marks() const
-    {
-        std::string marks;
-        for (int i = 0; i < panel->dictionaryCount; i++)
-            marks += panel->dictionaryButtons[i]->marked ? "1" : "0";
-        return marks;
-    }
-
-    // Types keys and waits for the box to hold text.
-    void Type(const char *keys, const wxString &text)
-    {
-        sim.Text(keys);
-        ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == text; })) << text;
-    }
-
     // Whether the button's shown look, and its look at scale 2, have the
     // mark's colour where the mark is drawn.
     static bool MarkDrawn(QuilloBitmap *button)
@@ -77,12 +53,6 @@ protected:
         return one && two;
     }
 
-    ScratchDir scratch;
-    LogToStderr log;
-    AnsweredBoxes guard;
-    wxFrame *frame = nullptr;
-    QuilloPanel *panel = nullptr;
-    wxUIActionSimulator sim;
 };
 
 TEST_F(ButtonMarksTest, EachSearchMarksTheDictionariesThatHaveTheWord)

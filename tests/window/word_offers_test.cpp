@@ -8,6 +8,7 @@
 #include "QuilloTextCtrl.h"
 #include "ScanPopup.h"
 #include "WordOffers.h"
+#include "folder_panel.h"
 #include "gui_test.h"
 #include "modal_boxes.h"
 #include "test_files.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-class WordOffersTest : public ::testing::Test {
+class WordOffersTest : public FolderPanelTest {
 protected:
     void SetUp() override
     {
@@ -31,39 +32,8 @@ protected:
         WriteFolderDictionary("more", "t", {"go on\tpokracovat"});
         WriteFolderDictionary("misc", "t", {"apple\tjablko"});
         WriteFile("Quillo.ini", "[Dictionaries]\nVerbs=verbs,t,20,0\nMore=more,t,20,0\nMisc=misc,t,20,0\n");
-        frame = new wxFrame(nullptr, wxID_ANY, "Quillo", wxPoint(0, 0), wxSize(400, 300));
-        panel = new QuilloPanel(frame, wxID_ANY);
-        frame->Show();
-        panel->LoadConfiguration(false);
-        ASSERT_EQ(panel->dictionaryCount, 3);
-        PumpUntil([this] { return !panel->timer.IsRunning(); }, 2000);
-        frame->Raise();
-        panel->searchBox->SetFocus();
-        ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == panel->searchBox; }));
+        OpenPanel(3, "Quillo");
     }
-    void TearDown() override { frame->Destroy(); }
-
-    std::string Marks() const
-    {
-        std::string marks;
-        for (int i = 0; i < panel->dictionaryCount; i++)
-            marks += panel->dictionaryButtons[i]->marked ? "1" : "0";
-        return marks;
-    }
-
-    // Types keys until the box holds text and the forms are read.
-    void Type(const char *keys, const wxString &text)
-    {
-        sim.Text(keys);
-        ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == text; })) << text;
-    }
-
-    ScratchDir scratch;
-    LogToStderr log;
-    AnsweredBoxes guard;
-    wxFrame *frame = nullptr;
-    QuilloPanel *panel = nullptr;
-    wxUIActionSimulator sim;
 };
 
 TEST_F(WordOffersTest, AFormOffersItsLemmasAndTabTakesOneAfterAnother)
