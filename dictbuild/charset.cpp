@@ -41,11 +41,7 @@ public:
     TransliterationLocale(const TransliterationLocale &) = delete;
     TransliterationLocale &operator=(const TransliterationLocale &) = delete;
 
-    static locale_t Locale()
-    {
-        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-        return utf8;
-    }
+    static locale_t Locale() { return Utf8Locale(); }
 
 private:
     locale_t previous_;
@@ -61,9 +57,35 @@ inline bool Cont(unsigned char c)
     return (c & 0xC0) == 0x80;
 }
 
-// The well-formed UTF-8 character at p (no overlong form, surrogate or
-// value past U+10FFFF) in *cp; its length, or 0 when it is none and iconv
-// must judge. p[0] is not ASCII; left bytes remain.
+
+// Well-formed UTF-8 only; false leaves the judgement to iconv.
+bool DecodeUtf8(const unsigned char *p, size_t len, std::vector<uint32_t> *chars)
+{
+    chars->clear();
+    const unsigned char *end = p + len;
+    while (p < end) {
+        if (*p < 0x80) {
+            chars->push_back(*p++);
+            continue;
+        }
+        uint32_t cp;
+        size_t n = DecodeUtf8Char(p, size_t(end - p), &cp);
+        if (n == 0)
+            return false;
+        chars->push_back(cp);
+        p += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+locale_t Utf8Locale()
+{
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    return utf8;
+}
+
 size_t DecodeUtf8Char(const unsigned char *p, size_t left, uint32_t *cp)
 {
     unsigned char c = p[0];
@@ -88,28 +110,6 @@ size_t DecodeUtf8Char(const unsigned char *p, size_t left, uint32_t *cp)
     }
     return 0;
 }
-
-// Well-formed UTF-8 only; false leaves the judgement to iconv.
-bool DecodeUtf8(const unsigned char *p, size_t len, std::vector<uint32_t> *chars)
-{
-    chars->clear();
-    const unsigned char *end = p + len;
-    while (p < end) {
-        if (*p < 0x80) {
-            chars->push_back(*p++);
-            continue;
-        }
-        uint32_t cp;
-        size_t n = DecodeUtf8Char(p, size_t(end - p), &cp);
-        if (n == 0)
-            return false;
-        chars->push_back(cp);
-        p += n;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool IsWellFormedUtf8(const std::string &text, bool *beyondAscii)
 {

@@ -12,12 +12,22 @@
 #include <vector>
 
 #include <iconv.h>
+#include <locale.h>
 
 #include "Charset.h"
 
 // Whether text is well-formed UTF-8; *beyondAscii tells whether it holds a
 // character past ASCII.
 bool IsWellFormedUtf8(const std::string &text, bool *beyondAscii);
+
+// The well-formed UTF-8 character at p (no overlong form, surrogate or
+// value past U+10FFFF) in *cp; its length, or 0 when it is none. p[0] is
+// not ASCII; left bytes remain.
+size_t DecodeUtf8Char(const unsigned char *p, size_t left, uint32_t *cp);
+
+// The C.UTF-8 locale's character classes and transliteration, made once;
+// null where the system has no such locale.
+locale_t Utf8Locale();
 
 // Characters a conversion could not write as they stand.
 struct ConversionLoss {

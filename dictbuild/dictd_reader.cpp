@@ -6,6 +6,7 @@
 */
 #include "dictbuild.h"
 #include "big_buffer.h"
+#include "charset.h"
 #include "lines.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@
 #include <wctype.h>
 
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -105,36 +105,6 @@ size_t HeadwordLength(const std::string &line, const std::string &headword)
     return best;
 }
 
-/* The C.UTF-8 character classes, for telling letters and digits beyond
-** ASCII; null where the system has no such locale. */
-locale_t Utf8Classes()
-{
-    static const locale_t classes = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-    return classes;
-}
-
-/* The character that starts at *p (before e) as UTF-8, with *p moved past
-** it; a byte that starts no well-formed sequence is returned as -1. */
-int32_t NextUtf8(const char **p, const char *e)
-{
-    const unsigned char u = static_cast<unsigned char>(**p);
-    (*p)++;
-    if (u < 0x80)
-        return u;
-    int more = u >= 0xF0 && u <= 0xF4 ? 3 : u >= 0xE0 ? 2 : u >= 0xC2 && u < 0xE0 ? 1 : -1;
-    if (more < 0 || e - *p < more)
-        return -1;
-    int32_t c = u & (0x3F >> more);
-    for (int i = 0; i < more; i++) {
-        const unsigned char t = static_cast<unsigned char>((*p)[i]);
-        if ((t & 0xC0) != 0x80)
-            return -1;
-        c = c << 6 | (t & 0x3F);
-    }
-    *p += more;
-    return c;
-}
-
 /* Whether [b, e) holds no ASCII letter or digit, as a headword that dictd's
 ** index folds to nothing does ("$", ":-)", "\u00a7"). */
 bool HoldsNoAsciiAlnum(const char *b, const char *e)
@@ -147,12 +117,24 @@ bool HoldsNoAsciiAlnum(const char *b, const char *e)
 ** an 8-bit text's symbols may be. */
 bool HoldsNoLetterOrDigit(const char *b, const char *e)
 {
-    const locale_t classes = Utf8Classes();
+    const locale_t classes = Utf8Locale();
     for (const char *p = b; p < e;) {
-        const int32_t c = NextUtf8(&p, e);
-        if (c < 0x80 ? c >= 0 && IsAsciiAlnum(static_cast<unsigned char>(c))
-                     : classes != locale_t(0) && iswalnum_l(wint_t(c), classes))
+        const unsigned char u = static_cast<unsigned char>(*p);
+        if (u < 0x80) {
+            if (IsAsciiAlnum(u))
+                return false;
+            p++;
+            continue;
+        }
+        uint32_t c = 0;
+        const size_t n = DecodeUtf8Char(reinterpret_cast<const unsigned char *>(p), size_t(e - p), &c);
+        if (n == 0) {
+            p++;  // not UTF-8: counts as no letter
+            continue;
+        }
+        if (classes != locale_t(0) && iswalnum_l(wint_t(c), classes))
             return false;
+        p += n;
     }
     return true;
 }
