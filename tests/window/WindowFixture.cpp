@@ -6,6 +6,11 @@ void PanelWindowTest::SetUp()
 {
     frame = new wxFrame(nullptr, wxID_ANY, "Quillo window test", wxPoint(0, 0), wxSize(300, 300));
     panel = new QuilloPanel(frame, wxID_ANY);
+    // Counts the searches the box hands on to the panel.
+    panel->searchBox->SetSearch([this](bool forced) {
+        searches++;
+        panel->SearchWord(forced);
+    });
     frame->SetClientSize(400, 300);
     frame->Show();
     ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen() && panel->GetClientSize() == wxSize(400, 300); }));

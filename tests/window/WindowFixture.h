@@ -35,6 +35,7 @@ protected:
     TempDir dir;
     wxFrame *frame = nullptr;
     QuilloPanel *panel = nullptr;
+    uint64_t searches = 0;  // the searches the box handed on: one per key that searches
 };
 
 #endif

@@ -419,11 +419,11 @@ TEST_F(SuggestionTest, AWordTypedWithoutAccentsOffersHeadwordsAndTabTakesTheFirs
     ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == wxString::FromUTF8("žlut"); }));
     PumpEvents(100);
     EXPECT_EQ(panel->nameLabel->GetLabel(), "Quillo");
-    const uint64_t searches = panel->searchCount;
+    const uint64_t searchesBefore = searches;
     sim.Char(WXK_TAB);
     PumpEvents(200);
     EXPECT_EQ(panel->searchBox->GetValue(), wxString::FromUTF8("žlut"));
-    EXPECT_EQ(panel->searchCount, searches);
+    EXPECT_EQ(searches, searchesBefore);
     EXPECT_EQ(panel->topRow, 4);
 }
 

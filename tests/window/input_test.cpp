@@ -179,17 +179,17 @@ TEST_F(InputTest, AClickIntoTheGridLeavesTheKeyboardWithTheBox)
     PumpEvents(200);
     EXPECT_EQ(wxWindow::FindFocus(), panel->searchBox);
 
-    const uint64_t searches = panel->searchCount;
+    const uint64_t searchesBefore = searches;
     sim.Char('a');
     ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == "ba"; }));
     EXPECT_EQ(panel->topRow, 1);
-    EXPECT_EQ(panel->searchCount, searches + 1);
+    EXPECT_EQ(searches, searchesBefore + 1);
 }
 
 TEST_F(InputTest, ACharacterTypedWhileTheGridHasTheFocusLandsInTheBox)
 {
     Type("c", 2);
-    const uint64_t searches = panel->searchCount;
+    const uint64_t searchesBefore = searches;
     // Held there for the test: the box would take the focus back before
     // the key arrived.
     panel->Bind(wxEVT_CHILD_FOCUS, KeepFocus);
@@ -203,7 +203,7 @@ TEST_F(InputTest, ACharacterTypedWhileTheGridHasTheFocusLandsInTheBox)
         << panel->searchBox->GetValue();
     PumpEvents(50);
     EXPECT_EQ(wxWindow::FindFocus(), panel->searchBox);
-    EXPECT_EQ(panel->searchCount, searches + 1);
+    EXPECT_EQ(searches, searchesBefore + 1);
     panel->Unbind(wxEVT_CHILD_FOCUS, KeepFocus);
 }
 

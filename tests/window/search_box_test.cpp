@@ -140,17 +140,17 @@ TEST_F(SearchBoxTest, OneKeyOneSearch)
     } steps[] = {{'z', "hcz", 73}, {WXK_BACK, "hc", 72}, {WXK_RETURN, "hc", 72},
                  {WXK_LEFT, "hc", 72}, {WXK_DELETE, "h", 70}, {WXK_DELETE, "", 0}};
     for (const auto &s : steps) {
-        const uint64_t before = panel->searchCount;
+        const uint64_t before = searches;
         const long caret = panel->searchBox->GetInsertionPoint();
         sim.Char(s.key);
         const bool edits = s.key != WXK_LEFT;
         if (edits)
-            ASSERT_TRUE(PumpUntil([&] { return panel->searchCount > before; })) << "key " << s.key;
+            ASSERT_TRUE(PumpUntil([&] { return searches > before; })) << "key " << s.key;
         else
             ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetInsertionPoint() != caret; }))
                 << "key " << s.key;
         PumpEvents(150);
-        EXPECT_EQ(panel->searchCount - before, edits ? 1u : 0u) << "key " << s.key;
+        EXPECT_EQ(searches - before, edits ? 1u : 0u) << "key " << s.key;
         EXPECT_EQ(panel->searchBox->GetValue(), s.text) << "key " << s.key;
         EXPECT_EQ(panel->topRow, s.row) << "key " << s.key;
     }

@@ -8,6 +8,7 @@
 #include "ScanPopup.h"
 #include "SelectionWatcher.h"
 #include "SingleInstance.h"
+#include "StateTrace.h"
 
 #include <wx/frame.h>
 #include <wx/tglbtn.h>
@@ -37,8 +38,7 @@ OutsideReach::OutsideReach(wxFrame *theFrame, QuilloPanel *thePanel, std::unique
     : frame(theFrame), panel(thePanel), instance(std::move(theInstance)),
       watcher(std::make_unique<SelectionWatcher>([this](const std::string &text) { LookUpSelection(text); }))
 {
-    const char *trace = std::getenv("QUILLO_TRACE");
-    tracing = trace && *trace && *trace != '0';
+    tracing = TraceRequested();
     if (instance)
         instance->Listen([this](const StartRequest &request) { Apply(request, true); });
 

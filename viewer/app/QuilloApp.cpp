@@ -7,6 +7,7 @@
 #include "QuilloPanel.h"
 #include "SelectionOnce.h"
 #include "SingleInstance.h"
+#include "StateTrace.h"
 #include "WindowState.h"
 
 #include <wx/gdicmn.h>
@@ -115,8 +116,11 @@ wxFrame *QuilloCreateMainFrame(const wxString &programPath)
     wxInitAllImageHandlers();
 
     auto *panel = new QuilloPanel(frame, wxID_ANY);
-    if (inFolder)
+    if (inFolder) {
+        if (TraceRequested())
+            TraceStateChanges(panel);
         panel->LoadConfiguration(false);
+    }
     if (!panel->geometryFromConfig)
         PlaceWindowFromState(frame, panel);
     if (panel->dictionaryCount == 0)

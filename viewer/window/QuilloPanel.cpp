@@ -89,6 +89,7 @@ QuilloPanel::QuilloPanel(wxWindow *parent, wxWindowID id)
     searchLabel = new wxStaticText(this, wxID_ANY, "Search:", wxPoint(5, 5), wxDefaultSize, 0);
     nameLabel = new wxStaticText(this, wxID_ANY, "Quillo", wxPoint(5, 5), wxDefaultSize, 0);
     searchBox = new QuilloTextCtrl(this, wxPoint(80, 0));
+    searchBox->SetSearch([this](bool forced) { SearchWord(forced); });
 
     grid = new QuilloGrid(this, wxID_ANY, wxPoint(5, 30), wxSize(190, 200), wxWANTS_CHARS);
     table = std::make_unique<BigGridTable>();
@@ -129,7 +130,6 @@ QuilloPanel::~QuilloPanel()
 
 void QuilloPanel::SearchWord(bool)
 {
-    searchCount++;
     // The word is read once and handed on with the search, in this order:
     // to the rows (or the full-text search), the entry shown and the cue,
     // the buttons' marks, and last the suggestions, which look at the cue.

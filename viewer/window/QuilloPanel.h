@@ -84,7 +84,6 @@ public:
     int32_t pendingWidth;                                 // that frame size
     int32_t pendingHeight;
     bool geometryFromConfig = false;                      // Quillo.ini's GEOMETRY placed the window
-    uint64_t searchCount = 0;                             // SearchWord calls: one per key that searches
 
 private:
     class Host;

@@ -70,8 +70,8 @@ void QuilloTextCtrl::CheckText(bool forced)
     if (!forced && text == lastText)
         return;
     lastText = text;
-    if (auto *panel = dynamic_cast<QuilloPanel *>(GetParent()))
-        panel->SearchWord(forced);
+    if (search_)
+        search_(forced);
 }
 
 wxString QuilloTextCtrl::LookupWord() const

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include <cstdint>
+#include <functional>
 
 class QuilloTextCtrl : public wxTextCtrl {
 public:
@@ -19,9 +20,12 @@ public:
     // a dictionary switch the next key would then replace the word.
     void SetFocus() override;
 
-    // Hands the text to the panel's search unless it is the text handed on
-    // last and forced is false.
+    // Hands the text to the search unless it is the text handed on last
+    // and forced is false.
     void CheckText(bool forced);
+    // What CheckText calls to search the text; the panel sets it.
+    using Search = std::function<void(bool forced)>;
+    void SetSearch(Search search) { search_ = std::move(search); }
 
     // The box's text as it is looked up: without the white space and the
     // punctuation at its ends that come with a pasted or selected word,
@@ -31,6 +35,7 @@ public:
     wxString lastText;  // the text last handed on for a search
 
 private:
+    Search search_;
     void OnChar(wxKeyEvent &event);
     void OnTextChange(wxCommandEvent &event);
     // Makes line breaks pasted into the box spaces, the box being one line;
