@@ -17,6 +17,43 @@
 
 extern char **environ;
 
+namespace {
+// Other programs' windows come and go while a test walks the window tree or
+// reads one: an X error for a window that is gone (or not yet on screen)
+// must fail only the call that met it, not end the test program, as Xlib's
+// own handler does.
+int IgnoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display *dpy) : dpy_(dpy)
+    {
+        XSync(dpy_, False);
+        previous_ = XSetErrorHandler(IgnoreError);
+    }
+    ~ErrorTrap()
+    {
+        XSync(dpy_, False);
+        XSetErrorHandler(previous_);
+    }
+    ErrorTrap(const ErrorTrap &) = delete;
+    ErrorTrap &operator=(const ErrorTrap &) = delete;
+
+private:
+    Display *dpy_;
+    XErrorHandler previous_;
+};
+
+bool Viewable(Display *dpy, Window w)
+{
+    XWindowAttributes attrs{};
+    return XGetWindowAttributes(dpy, w, &attrs) && attrs.map_state == IsViewable;
+}
+} // namespace
+
 std::string WindowTitle(Display *dpy, Window w)
 {
     char *name = nullptr;
@@ -52,7 +89,8 @@ long WindowPid(Display *dpy, Window w)
     return pid.size() == 1 ? pid[0] : -1;
 }
 
-Window FindWindow(Display *dpy, Window under, pid_t pid, const std::string &title)
+namespace {
+Window FindWindowUnder(Display *dpy, Window under, pid_t pid, const std::string &title)
 {
     Window root, parent, *children = nullptr;
     unsigned count = 0;
@@ -63,22 +101,35 @@ Window FindWindow(Display *dpy, Window under, pid_t pid, const std::string &titl
         if (WindowTitle(dpy, children[i]) == title && WindowPid(dpy, children[i]) == pid)
             found = children[i];
         else
-            found = FindWindow(dpy, children[i], pid, title);
+            found = FindWindowUnder(dpy, children[i], pid, title);
     }
     if (children)
         XFree(children);
     return found;
+}
+} // namespace
+
+Window FindWindow(Display *dpy, Window under, pid_t pid, const std::string &title)
+{
+    ErrorTrap trap(dpy);
+    return FindWindowUnder(dpy, under, pid, title);
 }
 
 Window WaitForWindow(Display *dpy, pid_t pid)
 {
     Window w = 0;
     const auto end = std::chrono::steady_clock::now() + kProgramTimeout;
-    while (!w && std::chrono::steady_clock::now() < end) {
+    while (std::chrono::steady_clock::now() < end) {
+        if (!w)
+            w = FindWindow(dpy, DefaultRootWindow(dpy), pid);
+        if (w) {
+            ErrorTrap trap(dpy);
+            if (Viewable(dpy, w))
+                return w;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        w = FindWindow(dpy, DefaultRootWindow(dpy), pid);
     }
-    return w;
+    return 0;
 }
 
 std::vector<std::string> EnvironmentWith(const std::vector<std::string> &set)
@@ -190,6 +241,7 @@ void CloseAndExpectCleanExit(Display *dpy, Window w, pid_t pid)
 
 std::optional<Shot> Grab(Display *dpy, Window w)
 {
+    ErrorTrap trap(dpy);
     XWindowAttributes attrs{};
     if (!XGetWindowAttributes(dpy, w, &attrs))
         return std::nullopt;

@@ -20,9 +20,11 @@
 // The title of Quillo's main window.
 constexpr char kQuilloTitle[] = "Quillo - v.0.2";
 
-// How long the program may take to show its window or to exit: sanitizer
-// builds start slowly.
-constexpr auto kProgramTimeout = std::chrono::seconds(20);
+// How long the program may take to show its window or to exit, the bound of
+// every wait on it: sanitizer builds start slowly, and more so while the
+// other tests of a parallel run load the machine. Waits end as soon as
+// what they wait for happens.
+constexpr auto kProgramTimeout = std::chrono::seconds(60);
 
 // The title of w, empty when it has none.
 std::string WindowTitle(Display *dpy, Window w);
@@ -36,7 +38,8 @@ long WindowPid(Display *dpy, Window w);
 // The window below under titled title that belongs to pid, or 0.
 Window FindWindow(Display *dpy, Window under, pid_t pid, const std::string &title = kQuilloTitle);
 
-// The window of pid, waited for up to kProgramTimeout; 0 if none came.
+// The window of pid, waited for up to kProgramTimeout until it is on screen
+// (mapped and viewable, so that it can be shot); 0 if none came.
 Window WaitForWindow(Display *dpy, pid_t pid);
 
 // The environment of the test with each "name=value" of set in place.

@@ -21,9 +21,31 @@
 namespace fs = std::filesystem;
 
 namespace {
+bool SamePicture(const std::optional<Shot> &a, const std::optional<Shot> &b)
+{
+    return a && b && a->width == b->width && a->height == b->height && a->pixels == b->pixels;
+}
+
+// What w shows once it is width pixels wide and has stopped changing (the
+// stored frame size and the second search come 100 ms after start, then
+// the window is drawn): the last shot, nothing if it never settled.
+std::optional<Shot> GrabSettled(Display *dpy, Window w, int width)
+{
+    const auto end = std::chrono::steady_clock::now() + kProgramTimeout;
+    std::optional<Shot> last;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::optional<Shot> shot = Grab(dpy, w);
+        if (shot && shot->width == width && SamePicture(shot, last))
+            return shot;
+        last = std::move(shot);
+    }
+    return std::nullopt;
+}
+
 // Starts the program in programDir at the given GDK_SCALE, waits for its
-// window and for it to settle, takes a screenshot and ends it.
-std::optional<Shot> ShootAtScale(const std::string &programDir, int scale)
+// window to be drawn at the configured width, takes a screenshot and ends it.
+std::optional<Shot> ShootAtScale(const std::string &programDir, int scale, int width)
 {
     Display *dpy = XOpenDisplay(nullptr);
     if (!dpy)
@@ -32,12 +54,8 @@ std::optional<Shot> ShootAtScale(const std::string &programDir, int scale)
                                    EnvironmentWith({"GDK_SCALE=" + std::to_string(scale)}));
     const Window w = pid > 0 ? WaitForWindow(dpy, pid) : 0;
     std::optional<Shot> shot;
-    if (w) {
-        // The stored frame size and the second search come 100 ms after
-        // start; then the window is drawn.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        shot = Grab(dpy, w);
-    }
+    if (w)
+        shot = GrabSettled(dpy, w, width * scale);
     if (pid > 0)
         EndProgram(pid, SIGTERM);
     XCloseDisplay(dpy);
@@ -175,11 +193,10 @@ protected:
 
 TEST_F(ScaledWindow, AtScaleTwoRowsAreTwiceAsHighWithTheirTextInsideAndTheLogoIsSharp)
 {
-    const auto one = ShootAtScale(dir.path(), 1);
-    const auto two = ShootAtScale(dir.path(), 2);
-    ASSERT_TRUE(one && two) << "no window appeared";
-    ASSERT_EQ(one->width, 400);
-    ASSERT_EQ(two->width, 800) << "GDK_SCALE=2 was not honoured";
+    const auto one = ShootAtScale(dir.path(), 1, 400);
+    ASSERT_TRUE(one) << "no window 400 pixels wide settled at scale 1";
+    const auto two = ShootAtScale(dir.path(), 2, 400);
+    ASSERT_TRUE(two) << "no window 800 pixels wide settled at scale 2 (GDK_SCALE=2 not honoured?)";
 
     // A column inside the first grid column, right of the short headwords.
     const auto rows1 = RowBands(*one, 150);
