@@ -218,24 +218,121 @@ TEST(FullTextScanTest, SuggestsDistinctHeadwordsThatBeginWithTheFoldedWord)
 }
 
 // A plain search to check the scanner against: each line folded alone (in
-// its first MiB, as much as the scanner reads of a line), the hit kept when
-// it lies in the first two fields.
-std::vector<uint32_t> ReferenceRows(const std::string &text, const std::string &charset, const std::string &term)
+// its first MiB, as much as the scanner reads of a line) or taken as it
+// stands for a quoted term, the hit kept when it lies in the first two
+// fields.
+std::vector<uint32_t> ReferenceRows(const std::string &text, const TextFold *fold, const std::string &term)
 {
-    const TextFold &f = *TextFold::ForCharset(charset);
-    std::string t = f.Fold(term);
+    auto folded = [&](const std::string &s) { return fold ? fold->Fold(s) : s; };
+    std::string t = folded(term);
     std::vector<uint32_t> rows;
     uint32_t row = 0;
     for (size_t at = 0; at < text.size(); row++) {
         size_t nl = text.find('\n', at);
         size_t len = std::min<size_t>(nl == std::string::npos ? text.size() - at : nl - at, size_t(1) << 20);
-        std::string line = f.Fold(text.substr(at, len));
+        std::string line = folded(text.substr(at, len));
         size_t hit = line.find(t);
         if (hit != std::string::npos && std::count(line.begin(), line.begin() + long(hit), '\t') <= 1)
             rows.push_back(row);
         at = nl == std::string::npos ? text.size() : nl + 1;
     }
     return rows;
+}
+
+std::vector<uint32_t> ReferenceRows(const std::string &text, const std::string &charset, const std::string &term)
+{
+    return ReferenceRows(text, TextFold::ForCharset(charset), term);
+}
+
+// The characters of a UTF-8 string.
+std::vector<std::string> Characters(const std::string &utf8)
+{
+    std::vector<std::string> chars;
+    for (size_t i = 0; i < utf8.size();) {
+        size_t len = 1;
+        while (i + len < utf8.size() && (static_cast<unsigned char>(utf8[i + len]) & 0xC0) == 0x80)
+            len++;
+        chars.push_back(utf8.substr(i, len));
+        i += len;
+    }
+    return chars;
+}
+
+// The search looks in the text as it stands for bytes a line must hold to
+// hold the term (of a letter in either case, a letter with marks, one that
+// folds to two, the recode pairs) and folds only those lines: over random
+// lines of each charset's letters, it finds every letter, and every two or
+// three characters in a row the text holds, folded or quoted, where a plain
+// search of every line does.
+TEST(FullTextScanTest, AgreesWithAPlainSearchForTheLettersOfEveryCharset)
+{
+    TempDir dir;
+    const struct {
+        const char *charset;
+        const char *letters;  // UTF-8
+    } alphabets[] = {
+        {"ISO-8859-1", "aAeEsSzZqQtThH ßæÆþÞéÉèÈëäÄöåø#~"},
+        {"windows-1250", "aAeEsSzZtTlL žŽšŠčČřůŮýłŁäß#~"},
+        {"KOI8-R", "aAeEoO жЖёЁщЩеЕоО#~"},
+        {"UTF-8", "aAeEsStTzZ ßẞæÆœŒĳĲéÉžŽαΑάΆςσΣжЖёЁеЕ日€#~"},
+    };
+    std::mt19937 rng(27);
+    for (const auto &a : alphabets) {
+        const bool utf8 = a.charset == std::string("UTF-8");
+        std::vector<std::string> letters = Characters(a.letters);
+        if (utf8)
+            letters.push_back("\xD0~");  // no UTF-8, but "Ж" once recoded
+        auto word = [&](size_t most) {
+            std::string w;
+            for (size_t n = 1 + rng() % most; n > 0; n--)
+                w += letters[rng() % letters.size()];
+            return w;
+        };
+        std::vector<std::string> lines;
+        for (int i = 0; i < 3000; i++)
+            lines.push_back(word(5) + "\t" + word(8) + (i % 7 ? "" : "\t" + word(4)));
+        std::string utf8Text;
+        for (const std::string &line : lines)
+            utf8Text += line + "\n";
+        const std::string text = Encode(utf8Text, a.charset);
+        WriteFile(dir / "d.txt", text);
+
+        // Each letter alone, and pieces of lines as they stand.
+        std::vector<std::string> terms;
+        for (const std::string &l : letters)
+            if (l != " " && l != "\xD0~")
+                terms.push_back(l);
+        for (int i = 0; i < 60; i++) {
+            const std::vector<std::string> chars = Characters(lines[rng() % lines.size()]);
+            const size_t len = 2 + rng() % 2, at = rng() % chars.size();
+            std::string term;
+            for (size_t k = at; k < std::min(chars.size(), at + len) && chars[k] != "\t"; k++)
+                term += chars[k];
+            if (!term.empty())
+                terms.push_back(term);
+        }
+        // The recode pairs bring a letter and one that folds to two.
+        std::string recode(256, '\0');
+        for (int b = 0; b < 256; b++)
+            recode[size_t(b)] = char(b);
+        recode['#'] = 'Z';
+        recode['~'] = utf8 ? '\x96' : Encode(a.charset == std::string("KOI8-R") ? "Ж" : "ß", a.charset).back();
+        for (const std::string &typed : terms) {
+            for (bool exact : {false, true}) {
+                for (bool recoded : {false, true}) {
+                    ScanRequest req;
+                    req.path = dir / "d.txt";
+                    req.charset = a.charset;
+                    req.query.term = Encode(typed, a.charset);
+                    req.query.exact = exact;
+                    req.recode = recoded ? recode : std::string();
+                    const TextFold *fold = exact ? nullptr : TextFold::ForCharset(a.charset, req.recode);
+                    EXPECT_EQ(Rows(req), ReferenceRows(text, fold, req.query.term))
+                        << a.charset << " " << typed << (exact ? " quoted" : "") << (recoded ? " recoded" : "");
+                }
+            }
+        }
+    }
 }
 
 // Lines of random words across many blocks, with a line longer than a block

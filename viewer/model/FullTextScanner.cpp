@@ -4,6 +4,7 @@
 #include "TextFold.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -78,6 +79,250 @@ const char *Find(const char *p, const char *end, const std::string &needle)
     return static_cast<const char *>(memmem(p, size_t(end - p), needle.data(), m));
 }
 
+// A test of a byte v of the text: (v | mask) == value. A mask of 0x20
+// lets one test take a letter in either case.
+struct ByteTest {
+    uint8_t value;
+    uint8_t mask;
+};
+
+// The most tests of each set of a key: with more, the lines are folded
+// whole instead.
+constexpr size_t kMaxKeyTests = 4;
+// The bytes counted to tell which key is rarest.
+constexpr size_t kKeySample = size_t(1) << 16;
+
+// What a line holds where it holds the needle, to look for in the text as
+// it stands: a byte of `first`, followed by one of `second` unless that is
+// empty, or a byte of `both`. Each set is a few tests, repeated to a
+// length of 1, 2 or 4 (0 for second and both), the lengths the search is
+// made for.
+struct LineKey {
+    std::vector<ByteTest> first, second, both;
+    std::string firstBytes, secondBytes, bothBytes;
+};
+
+// The tests that take exactly the bytes of set, two bytes that differ in
+// 0x20 alone in one test, repeated to the next length the search is made
+// for; false when that is more than kMaxKeyTests.
+bool TestsOf(const std::array<bool, 256> &set, std::vector<ByteTest> *tests)
+{
+    tests->clear();
+    for (size_t r = 0; r < 256; r++) {
+        if (!set[r] || (set[r ^ 0x20] && (r & 0x20)))
+            continue;  // taken with its pair
+        tests->push_back(set[r ^ 0x20] ? ByteTest{uint8_t(r | 0x20), 0x20} : ByteTest{uint8_t(r), 0});
+    }
+    if (tests->size() > kMaxKeyTests)
+        return false;
+    while (!tests->empty() && (tests->size() & (tests->size() - 1)) != 0)
+        tests->push_back(tests->back());
+    return true;
+}
+
+std::string BytesOf(const std::array<bool, 256> &set)
+{
+    std::string bytes;
+    for (size_t r = 0; r < 256; r++)
+        if (set[r])
+            bytes.push_back(char(r));
+    return bytes;
+}
+
+// The keys of needle (folded, or exact) whose sets take few tests: one for
+// each two bytes in a row, or for its one byte. A leading line feed (a
+// headword prefix) is in none: the first line of a piece has none before it.
+std::vector<LineKey> KeyChoices(const TextFold &fold, const std::string &needle, bool exact)
+{
+    std::vector<LineKey> choices;
+    const size_t from = needle[0] == '\n' ? 1 : 0;
+    auto add = [&](const std::array<bool, 256> &first, const std::array<bool, 256> &second,
+                   const std::array<bool, 256> &both) {
+        LineKey k;
+        if (TestsOf(first, &k.first) && !k.first.empty() && TestsOf(second, &k.second) && TestsOf(both, &k.both)) {
+            k.firstBytes = BytesOf(first);
+            k.secondBytes = BytesOf(second);
+            k.bothBytes = BytesOf(both);
+            choices.push_back(std::move(k));
+        }
+    };
+    auto only = [](char b) {
+        std::array<bool, 256> set{};
+        set[static_cast<unsigned char>(b)] = true;
+        return set;
+    };
+    const std::array<bool, 256> none{};
+    if (needle.size() - from == 1) {
+        const unsigned char b = static_cast<unsigned char>(needle[from]);
+        add(exact ? only(char(b)) : fold.SourcesOf(b), none, none);
+        return choices;
+    }
+    for (size_t i = from; i + 1 < needle.size(); i++) {
+        if (exact) {
+            add(only(needle[i]), only(needle[i + 1]), none);
+            continue;
+        }
+        const TextFold::PairSources s = fold.SourcesOf(static_cast<unsigned char>(needle[i]),
+                                                      static_cast<unsigned char>(needle[i + 1]));
+        add(s.first, s.second, s.both);
+    }
+    return choices;
+}
+
+// Of choices, the one likely to stand least often in [p, end), by how often
+// its bytes do there; null when there is none.
+const LineKey *RarestKey(const std::vector<LineKey> &choices, const char *p, const char *end)
+{
+    double count[256] = {};
+    const double n = double(std::max<ptrdiff_t>(end - p, 1));
+    for (; p < end; p++)
+        count[static_cast<unsigned char>(*p)]++;
+    auto share = [&](const std::string &bytes) {
+        double c = 0;
+        for (char r : bytes)
+            c += count[static_cast<unsigned char>(r)];
+        return c;
+    };
+    const LineKey *best = nullptr;
+    double bestCount = 0;
+    for (const LineKey &k : choices) {
+        const double c = k.second.empty() ? share(k.firstBytes)
+                                           : share(k.firstBytes) * share(k.secondBytes) / n + share(k.bothBytes);
+        if (!best || c < bestCount) {
+            best = &k;
+            bestCount = c;
+        }
+    }
+    return best;
+}
+
+bool Passes(const std::vector<ByteTest> &tests, char c)
+{
+    for (const ByteTest &t : tests)
+        if ((static_cast<unsigned char>(c) | t.mask) == t.value)
+            return true;
+    return false;
+}
+
+// Whether key stands at p, which is before end.
+bool KeyAt(const char *p, const char *end, const LineKey &key)
+{
+    return (Passes(key.first, *p) && (key.second.empty() || (p + 1 < end && Passes(key.second, p[1])))) ||
+           Passes(key.both, *p);
+}
+
+#ifdef __SSE2__
+// N tests of sixteen bytes at once.
+template <size_t N>
+struct Tests16 {
+    __m128i value[N ? N : 1], mask[N ? N : 1];
+
+    explicit Tests16(const std::vector<ByteTest> &tests)
+    {
+        for (size_t i = 0; i < N; i++) {
+            value[i] = _mm_set1_epi8(char(tests[i].value));
+            mask[i] = _mm_set1_epi8(char(tests[i].mask));
+        }
+    }
+    // Bit k for byte k of v that passes one of the tests.
+    unsigned Passing(__m128i v) const
+    {
+        __m128i eq = _mm_setzero_si128();
+        for (size_t i = 0; i < N; i++)
+            eq = _mm_or_si128(eq, _mm_cmpeq_epi8(_mm_or_si128(v, mask[i]), value[i]));
+        return unsigned(_mm_movemask_epi8(eq));
+    }
+};
+
+// The key's search with its sets' lengths fixed, sixteen bytes at a time,
+// counting the line feeds passed on the way: those of [p, the place
+// found), or of [p, end) when there is none.
+template <size_t NF, size_t NS, size_t NB>
+const char *FindKeySized(const char *p, const char *end, const LineKey &key, size_t *lineFeeds)
+{
+    const Tests16<NF> first(key.first);
+    const Tests16<NS> second(key.second);
+    const Tests16<NB> both(key.both);
+    const __m128i nl = _mm_set1_epi8('\n');
+    size_t feeds = 0;
+    while (end - p >= 17) {
+        // Up to 255 rounds of byte counters of line feeds, then one sum.
+        __m128i acc = _mm_setzero_si128();
+        unsigned mask = 0;
+        for (int k = 0; k < 255 && end - p >= 17; k++, p += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            mask = first.Passing(a);
+            if (NS)
+                mask &= second.Passing(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1)));
+            if (NB)
+                mask |= both.Passing(a);
+            if (mask != 0) {
+                const unsigned before = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, nl))) & ((1u << __builtin_ctz(mask)) - 1);
+                feeds += size_t(__builtin_popcount(before));
+                break;
+            }
+            acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(a, nl));
+        }
+        const __m128i sum = _mm_sad_epu8(acc, _mm_setzero_si128());
+        feeds += size_t(_mm_cvtsi128_si32(sum)) + size_t(_mm_extract_epi16(sum, 4));
+        if (mask != 0) {
+            *lineFeeds = feeds;
+            return p + __builtin_ctz(mask);
+        }
+    }
+    for (; p < end; p++) {
+        if (KeyAt(p, end, key)) {
+            *lineFeeds = feeds;
+            return p;
+        }
+        feeds += *p == '\n';
+    }
+    *lineFeeds = feeds;
+    return nullptr;
+}
+
+using KeyFinder = const char *(*)(const char *, const char *, const LineKey &, size_t *);
+
+template <size_t NF, size_t NS>
+KeyFinder FinderFor(size_t nb)
+{
+    switch (nb) {
+    case 0: return FindKeySized<NF, NS, 0>;
+    case 1: return FindKeySized<NF, NS, 1>;
+    case 2: return FindKeySized<NF, NS, 2>;
+    default: return FindKeySized<NF, NS, 4>;
+    }
+}
+
+template <size_t NF>
+KeyFinder FinderFor(size_t ns, size_t nb)
+{
+    switch (ns) {
+    case 0: return FinderFor<NF, 0>(nb);
+    case 1: return FinderFor<NF, 1>(nb);
+    case 2: return FinderFor<NF, 2>(nb);
+    default: return FinderFor<NF, 4>(nb);
+    }
+}
+#endif
+
+// The first place in [p, end) where key stands, or null; *lineFeeds gets
+// the line feeds before it (or in all of [p, end)).
+const char *FindKey(const char *p, const char *end, const LineKey &key, size_t *lineFeeds)
+{
+#ifdef __SSE2__
+    const size_t nf = key.first.size(), ns = key.second.size(), nb = key.both.size();
+    const KeyFinder find = nf == 1 ? FinderFor<1>(ns, nb) : nf == 2 ? FinderFor<2>(ns, nb) : FinderFor<4>(ns, nb);
+    return find(p, end, key, lineFeeds);
+#else
+    size_t feeds = 0;
+    for (; p < end && !KeyAt(p, end, key); p++)
+        feeds += *p == '\n';
+    *lineFeeds = feeds;
+    return p < end ? p : nullptr;
+#endif
+}
+
 // Identity of the file searched, to tell whether it changed meanwhile.
 struct FileId {
     dev_t dev = 0;
@@ -136,14 +381,15 @@ struct PieceHits {
 
 // The search of pieces of one file by one thread: piece k holds the lines
 // that start in [k * kRead, (k + 1) * kRead). Each is read whole, with the
-// byte before it and the rest of its last line (up to kBlock of it), folded
-// behind a line feed (so that every line, the first included, starts after
-// one) and searched.
+// byte before it and the rest of its last line (up to kBlock of it). With
+// a key, only the lines that hold it are folded (behind a line feed, as a
+// headword prefix needs) and searched; without, or where such lines are
+// most of the piece, the rest of the piece is folded whole.
 class PieceSearch {
 public:
-    PieceSearch(const ScanRequest &r, const TextFold &f, const std::string &n, const std::string &wild,
-                bool headwords, int descriptor, uint64_t bytes)
-        : req(r), fold(f), needle(n), pattern(wild), wantHeadwords(headwords), fd(descriptor), size(bytes)
+    PieceSearch(const ScanRequest &r, const TextFold &f, const std::string &n, const std::vector<LineKey> &k,
+                const std::string &wild, bool headwords, int descriptor, uint64_t bytes)
+        : req(r), fold(f), needle(n), keyChoices(k), pattern(wild), wantHeadwords(headwords), fd(descriptor), size(bytes)
     {
         if (!pattern.empty())
             fieldPattern = (req.mode == ScanRequest::Mode::HeadwordPrefix ? "" : "*") + pattern + "*";
@@ -154,21 +400,29 @@ private:
     bool Read(uint64_t from, size_t n, size_t at, PieceHits &out);
     size_t LastLineEnd(size_t lastStart, uint64_t from, size_t have, PieceHits &out);
     void SearchLines(const char *p, size_t n, PieceHits &out);
+    uint32_t SearchKeyedLines(const char *p, const char *end, PieceHits &out);
+    uint32_t SearchFolded(const char *p, const char *end, uint32_t line, PieceHits &out);
+    char *Folded(const char *p, size_t n, size_t *m);
+    bool LineHolds(const char *start, const char *end, bool *whole);
     bool LineMatches(const char *start, const char *end, const char *at, bool *whole) const;
-    void Hit(const char *p, size_t n, uint32_t line, bool whole, PieceHits &out);
+    void Hit(uint32_t line, bool whole, PieceHits &out);
 
     const ScanRequest &req;
     const TextFold &fold;
     const std::string &needle;  // the folded term (its longest literal run with wildcards), behind a
                                 // line feed for headword prefixes without
+    const std::vector<LineKey> &keyChoices;  // as KeyChoices gives them
+    const LineKey *key = nullptr;  // the choice rarest in the first piece searched; null: none
+    bool keyChosen = false;
     const std::string &pattern; // the folded term with wildcards; empty without
     std::string fieldPattern;   // what a field must match whole: the pattern, with "*" around
     const bool wantHeadwords;
     const int fd;
     const uint64_t size;        // of the file when the search began
     Bytes raw;                  // the piece read
-    Bytes work;                 // a line feed and the piece's lines folded
+    Bytes work;                 // a line feed and lines folded
     const char *rawAt = nullptr;  // where line rawLine starts in the raw lines, to copy headwords
+    const char *rawEnd = nullptr; // the end of the raw lines
     uint32_t rawLine = 0;
 };
 
@@ -244,39 +498,109 @@ void PieceSearch::Search(uint64_t piece, PieceHits &out)
 
 void PieceSearch::SearchLines(const char *p, size_t n, PieceHits &out)
 {
+    rawAt = p;
+    rawEnd = p + n;
+    rawLine = 0;
+    if (!keyChosen) {
+        // A sample of the text tells which bytes are rare in it.
+        key = RarestKey(keyChoices, p, p + std::min(n, kKeySample));
+        keyChosen = true;
+    }
+    // Every line ends with a line feed but perhaps the last; folding keeps
+    // them all.
+    const uint32_t lines = key ? SearchKeyedLines(p, p + n, out) : SearchFolded(p, p + n, 0, out);
+    out.lineCount = lines + 1;
+}
+
+// Searches the lines of [p, end) that hold the key, one at a time. Once
+// such lines prove to be most of the text (a common key), folds the rest
+// whole, which costs less than a line at a time. The line feeds before its
+// last byte.
+uint32_t PieceSearch::SearchKeyedLines(const char *p, const char *end, PieceHits &out)
+{
+    constexpr size_t kTrial = 16384;  // bytes passed before the lines searched are weighed
+    const char *q = p;
+    uint32_t line = 0;  // line feeds before q
+    size_t keyed = 0;   // bytes of the lines searched
+    for (;;) {
+        if (size_t(q - p) >= kTrial && keyed > size_t(q - p) / 2)
+            return SearchFolded(q, end, line, out);
+        size_t feeds;
+        const char *c = FindKey(q, end, *key, &feeds);
+        line += uint32_t(feeds);
+        if (!c)
+            return line - (end[-1] == '\n');
+        const void *before = memrchr(q, '\n', size_t(c - q));
+        const char *start = before ? static_cast<const char *>(before) + 1 : q;
+        const void *nl = std::memchr(c, '\n', size_t(end - c));
+        const char *lineEnd = nl ? static_cast<const char *>(nl) : end;
+        bool whole = false;
+        if (LineHolds(start, lineEnd, &whole))
+            Hit(line, whole, out);
+        if (!nl)
+            return line;
+        keyed += size_t(lineEnd - start) + 1;
+        q = lineEnd + 1;
+        if (q == end)
+            return line;  // the line feed that ends the piece
+        line++;
+    }
+}
+
+// The fold of [p, p + n) (a copy for an exact search) behind a line feed,
+// in work; *m gets its bytes after that line feed.
+char *PieceSearch::Folded(const char *p, size_t n, size_t *m)
+{
     work.Reserve(1 + TextFold::kMaxGrowth * std::max(n, kRead + 16384), 0);
     char *s = work.data();
     s[0] = '\n';
-    size_t m = n;
-    if (req.query.exact)
+    if (req.query.exact) {
         std::memcpy(s + 1, p, n);
-    else
-        m = fold.FoldInto(p, n, s + 1);
-    const char *const end = s + 1 + m;
+        *m = n;
+    } else {
+        *m = fold.FoldInto(p, n, s + 1);
+    }
+    return s;
+}
+
+// Whether the one line [start, end) is a hit; *whole as LineMatches.
+bool PieceSearch::LineHolds(const char *start, const char *end, bool *whole)
+{
+    size_t m;
+    const char *s = Folded(start, size_t(end - start), &m);
     const bool atLineStart = needle[0] == '\n';
-    rawAt = p;
-    rawLine = 0;
-    uint32_t line = 0;
+    const char *hit = Find(atLineStart ? s : s + 1, s + 1 + m, needle);
+    return hit && LineMatches(s + 1, s + 1 + m, atLineStart ? hit + 1 : hit, whole);
+}
+
+// Folds the lines of [p, end), the first of which is line `line` of the
+// piece, whole, and searches them. The line feeds before the piece's last
+// byte.
+uint32_t PieceSearch::SearchFolded(const char *p, const char *end, uint32_t line, PieceHits &out)
+{
+    size_t m;
+    const char *s = Folded(p, size_t(end - p), &m);
+    const char *const foldEnd = s + 1 + m;
+    const bool atLineStart = needle[0] == '\n';
     const char *counted = s + 1, *from = atLineStart ? s : s + 1;
     for (;;) {
-        const char *hit = Find(from, end, needle);
+        const char *hit = Find(from, foldEnd, needle);
         if (!hit)
             break;
         const char *at = atLineStart ? hit + 1 : hit;
         line += uint32_t(CountByte(counted, at, '\n'));
         counted = at;
         const char *lineStart = atLineStart ? at : static_cast<const char *>(memrchr(s, '\n', size_t(at - s))) + 1;
-        const void *nl = std::memchr(at, '\n', size_t(end - at));
-        const char *lineEnd = nl ? static_cast<const char *>(nl) : end;
+        const void *nl = std::memchr(at, '\n', size_t(foldEnd - at));
+        const char *lineEnd = nl ? static_cast<const char *>(nl) : foldEnd;
         bool whole = false;
         if (LineMatches(lineStart, lineEnd, at, &whole))
-            Hit(p, n, line, whole, out);
+            Hit(line, whole, out);
         from = lineEnd;
-        if (lineEnd == end)
+        if (lineEnd == foldEnd)
             break;
     }
-    // Every line ends with a line feed but perhaps the last.
-    out.lineCount = uint32_t(CountByte(s + 1, end - 1, '\n')) + 1;
+    return line + uint32_t(CountByte(counted, foldEnd - 1, '\n'));
 }
 
 // Whether the folded line [start, end), where the needle was found at at,
@@ -306,21 +630,19 @@ bool PieceSearch::LineMatches(const char *start, const char *end, const char *at
     return true;
 }
 
-// Keeps line, with its headword taken from the raw lines [p, p + n) when
-// wanted.
-void PieceSearch::Hit(const char *p, size_t n, uint32_t line, bool whole, PieceHits &out)
+// Keeps line, with its headword taken from the raw lines when wanted.
+void PieceSearch::Hit(uint32_t line, bool whole, PieceHits &out)
 {
     out.lines.push_back(line);
     out.wholeWord.push_back(whole);
     if (!wantHeadwords)
         return;
-    const char *end = p + n;
     for (; rawLine < line; rawLine++) {
-        const void *nl = std::memchr(rawAt, '\n', size_t(end - rawAt));
-        rawAt = nl ? static_cast<const char *>(nl) + 1 : end;
+        const void *nl = std::memchr(rawAt, '\n', size_t(rawEnd - rawAt));
+        rawAt = nl ? static_cast<const char *>(nl) + 1 : rawEnd;
     }
     size_t len = 0;
-    while (rawAt + len < end && rawAt[len] != '\t' && rawAt[len] != '\n')
+    while (rawAt + len < rawEnd && rawAt[len] != '\t' && rawAt[len] != '\n')
         len++;
     out.headwords.emplace_back(rawAt, len);
 }
@@ -351,6 +673,7 @@ struct Pieces {
     const ScanRequest req;
     const TextFold &fold;  // kept for the run
     std::string needle;
+    std::vector<LineKey> keyChoices;  // as KeyChoices gives them
     std::string pattern;   // the folded term when it has wildcards
     const bool wantHeadwords;
     const int fd;
@@ -401,7 +724,7 @@ bool SearchNextPiece(Pieces &p, PieceSearch &search, bool wait)
 void SearchPieces(std::shared_ptr<Pieces> shared)
 {
     Pieces &p = *shared;
-    PieceSearch search(p.req, p.fold, p.needle, p.pattern, p.wantHeadwords, p.fd, p.size);
+    PieceSearch search(p.req, p.fold, p.needle, p.keyChoices, p.pattern, p.wantHeadwords, p.fd, p.size);
     while (SearchNextPiece(p, search, true)) {
     }
 }
@@ -472,6 +795,7 @@ ScanState Scan::Run()
     }
     shared = std::make_shared<Pieces>(req, *fold, wantHeadwords, fd, uint64_t(st.st_size));
     shared->needle = needle;
+    shared->keyChoices = KeyChoices(*fold, needle, req.query.exact);
     shared->pattern = pattern;
     FileId id{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
     ScanState state = SearchAll();
@@ -492,7 +816,7 @@ ScanState Scan::SearchAll()
     p.slots.resize(threads * kAhead);
     // This thread searches too, so that it is running, not asleep, when a
     // cancel comes and sees it after the piece it is in.
-    ownSearch = std::make_unique<PieceSearch>(p.req, p.fold, p.needle, p.pattern, p.wantHeadwords, p.fd, p.size);
+    ownSearch = std::make_unique<PieceSearch>(p.req, p.fold, p.needle, p.keyChoices, p.pattern, p.wantHeadwords, p.fd, p.size);
     for (size_t t = 1; t < threads; t++)
         std::thread(SearchPieces, shared).detach();
     ScanState state = ScanState::Done;

@@ -424,6 +424,72 @@ size_t TextFold::FoldUtf8(const char *p, size_t n, char *out) const
     return j;
 }
 
+std::array<bool, 256> TextFold::SourcesOf(unsigned char b) const
+{
+    std::array<bool, 256> sources{};
+    if (!utf8) {
+        // The recode pairs are in the table already.
+        for (size_t r = 0; r < 256; r++) {
+            const Folded &d = byteFold[r];
+            sources[r] = (d.bytes & 0xFF) == b || (d.len == 2 && d.bytes >> 8 == b);
+        }
+        return sources;
+    }
+    // The bytes after the recode pairs that give b: an ASCII byte by its
+    // fold, any other byte kept as it stands, and a character of two bytes
+    // (or capital sharp s) by its last byte, which it always holds.
+    std::array<bool, 256> mapped{};
+    for (size_t x = 0; x < 256; x++)
+        mapped[x] = x < 0x80 ? (byteFold[x].bytes & 0xFF) == b : x == b;
+    for (uint32_t c = 0x80; c < 0x800; c++) {
+        const Folded &d = twoByteFold[c - 0x80];
+        if ((d.bytes & 0xFF) == b || (d.len == 2 && d.bytes >> 8 == b))
+            mapped[0x80 | (c & 0x3F)] = true;
+    }
+    if (b == 's')
+        mapped[0x9E] = true;  // U+1E9E, E1 BA 9E
+    for (size_t r = 0; r < 256; r++)
+        sources[r] = mapped[recodeMap.empty() ? r : uint8_t(recodeMap[r])];
+    return sources;
+}
+
+TextFold::PairSources TextFold::SourcesOf(unsigned char x, unsigned char y) const
+{
+    // The text is read as units, each folded alone: a byte (of an 8-bit
+    // charset, of ASCII or kept as it stands), a character of two bytes or
+    // capital sharp s. x and y in a row come from one unit whose fold is
+    // both, marked by its last byte, or from a unit whose fold ends with x
+    // followed by one whose fold begins with y.
+    PairSources s;
+    auto mark = [&](const Folded &d, unsigned char last, unsigned char firstByte) {
+        const unsigned char f0 = uint8_t(d.bytes & 0xFF), f1 = uint8_t(d.bytes >> 8);
+        s.first[last] = s.first[last] || (d.len == 2 ? f1 : f0) == x;
+        s.second[firstByte] = s.second[firstByte] || f0 == y;
+        s.both[last] = s.both[last] || (d.len == 2 && f0 == x && f1 == y);
+    };
+    if (!utf8) {
+        // The recode pairs are in the table already.
+        for (size_t r = 0; r < 256; r++)
+            mark(byteFold[r], uint8_t(r), uint8_t(r));
+        return s;
+    }
+    for (size_t b = 0; b < 256; b++)
+        mark(b < 0x80 ? byteFold[b] : Folded{uint16_t(b), 1}, uint8_t(b), uint8_t(b));
+    for (uint32_t c = 0x80; c < 0x800; c++)
+        mark(twoByteFold[c - 0x80], uint8_t(0x80 | (c & 0x3F)), uint8_t(0xC0 | (c >> 6)));
+    mark(Folded{uint16_t('s' | 's' << 8), 2}, 0x9E, 0xE1);  // U+1E9E, E1 BA 9E
+    if (recodeMap.empty())
+        return s;
+    PairSources mapped = s;
+    for (size_t r = 0; r < 256; r++) {
+        const uint8_t m = uint8_t(recodeMap[r]);
+        s.first[r] = mapped.first[m];
+        s.second[r] = mapped.second[m];
+        s.both[r] = mapped.both[m];
+    }
+    return s;
+}
+
 bool TextFold::FromUtf8(const std::string &utf8Text, std::string *out, bool foldMissing) const
 {
     out->clear();

@@ -44,6 +44,19 @@ public:
     size_t FoldInto(const char *p, size_t n, char *out) const;
     std::string Fold(const std::string &text) const;
 
+    // The bytes of text whose fold can give byte b: where a line folds to
+    // something that holds b, the line holds one of these (true) bytes. A
+    // search looks for them in the text as it stands and folds only the
+    // lines that hold one.
+    std::array<bool, 256> SourcesOf(unsigned char b) const;
+    // The same for two bytes in a row, x then y: where a line folds to
+    // something that holds them, the line holds a byte of `first` followed
+    // by one of `second`, or a byte of `both`.
+    struct PairSources {
+        std::array<bool, 256> first{}, second{}, both{};
+    };
+    PairSources SourcesOf(unsigned char x, unsigned char y) const;
+
     // The bytes of UTF-8 text (as the window hands typed words over) in this
     // charset; false when a character has no byte in it. With foldMissing,
     // such a character is written as its folded form where that has bytes
