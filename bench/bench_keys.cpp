@@ -101,7 +101,7 @@ private:
         panel->table->OpenDictionary(d);
         // Every keystroke looks up the word's lemmas too: the lookup follows
         // the dictionary, whose forms and Hunspell dictionary are read first.
-        panel->Offers().Follow(d);
+        panel->Offers().Follow(*panel->table);
         while (panel->Offers().Open() && !panel->Offers().Ready())
             wxMilliSleep(10);
         panel->SendSizeEvent();

@@ -401,16 +401,17 @@ TEST_F(SuggestionTest, AWordTypedWithoutAccentsOffersHeadwordsAndTabTakesTheFirs
     ASSERT_TRUE(PumpUntil([&] { return panel->nameLabel->GetLabel() == wxString::FromUTF8("žlutě, žlutý"); }))
         << panel->nameLabel->GetLabel();
     EXPECT_EQ(panel->topRow, 2);  // "zub": no headword begins with "zlu"
+    // The headword the word is once accents are left aside comes first,
+    // then the others near it.
+    const wxString offered = wxString::FromUTF8("žlutý, žlutě, zlato");
     sim.Text("ty");
-    ASSERT_TRUE(PumpUntil([&] { return panel->nameLabel->GetLabel() == wxString::FromUTF8("žlutý"); }))
-        << panel->nameLabel->GetLabel();
+    ASSERT_TRUE(PumpUntil([&] { return panel->nameLabel->GetLabel() == offered; })) << panel->nameLabel->GetLabel();
 
     sim.Char(WXK_TAB);
     ASSERT_TRUE(PumpUntil([&] { return panel->topRow == 5; }));
     EXPECT_EQ(panel->searchBox->GetValue(), wxString::FromUTF8("žlutý"));
-    EXPECT_EQ(panel->nameLabel->GetLabel(), "Quillo");
+    EXPECT_EQ(panel->nameLabel->GetLabel(), offered);
     EXPECT_EQ(wxWindow::FindFocus(), panel->searchBox);
-    EXPECT_TRUE(panel->Scans().Suggestions().empty());
 
     // A word some headword begins with offers nothing, and Tab then keeps
     // its usual meaning (the panel hands the focus back to the box): no

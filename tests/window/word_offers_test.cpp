@@ -3,6 +3,7 @@
 // and the buttons marking the dictionaries that have a lemma.
 #include "QuilloPanel.h"
 
+#include "BigGridTable.h"
 #include "NoMatchCue.h"
 #include "QuilloBitmap.h"
 #include "QuilloTextCtrl.h"
@@ -131,6 +132,29 @@ TEST_F(WordOffersTest, TheScanPopupAnswersWithTheLemmaOrTheHeadwordsNear)
         EXPECT_EQ(answer.lemmas, wxString::FromUTF8(c.lemmas));
         EXPECT_EQ(answer.near, c.near);
     }
+}
+
+// A dictionary shown without its button being pressed (the table opened
+// alone) is the one the offers and the pop-up come from, not the one the
+// buttons last switched to.
+TEST_F(WordOffersTest, TheOffersFollowTheDictionaryShownHoweverItWasOpened)
+{
+    WriteFolderDictionary("fruit", "t", {"banana\tbanan", "cherry\ttresen"});
+    DictionaryDescriptor fruit;
+    fruit.basePath = "./data/fruit";
+    fruit.collationPath = "./lang/lang.t";
+    fruit.name = "Fruit";
+    ASSERT_TRUE(panel->table->OpenDictionary(fruit));
+
+    const ScanAnswer answer = AnswerFor(panel->Bar(), *panel->table, &panel->Offers(), "chery");
+    EXPECT_FALSE(answer.found);
+    EXPECT_EQ(answer.near, std::vector<wxString>{"cherry"});
+
+    Type("chery", "chery");
+    ASSERT_TRUE(PumpUntil([&] { return panel->nameLabel->GetLabel() == "cherry"; })) << panel->nameLabel->GetLabel();
+    sim.Char(WXK_TAB);
+    ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == "cherry"; }));
+    EXPECT_EQ(panel->topRow, 1);
 }
 
 TEST(LemmaLabel, NamesTheFormAndItsLemmas)

@@ -92,6 +92,7 @@ bool DictionaryModel::LoadDictionary(const DictionaryDescriptor &d, int32_t *old
     textFile.Reset(textPath);
     conv = std::move(files.conv);
     charset = d.charset;
+    loaded = d;
     marks.Clear();
     nextValid = false;
     ihash_fast_init(&collation, &fastUnits);

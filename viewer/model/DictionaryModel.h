@@ -121,6 +121,8 @@ public:
     // applies. A byte whose pairs make more or less than one byte keeps
     // itself.
     std::string RecodeMap() const;
+    // The dictionary the last successful load took over; empty before one.
+    const DictionaryDescriptor &Loaded() const { return loaded; }
 
     bool recodeActive = false;                           // recode pairs in force
     std::array<std::string, kRecodePairs> recodeFrom;    // pair i: character in the files
@@ -170,6 +172,7 @@ private:
 
     std::unique_ptr<wxCSConv> conv;  // the dictionary's charset; null means ISO-8859-1
     std::string noText;              // what RowText returns when the file cannot be read
+    DictionaryDescriptor loaded;     // as the last successful load was given it
 
     KeptText textFile;              // the text file, open while it stays the same
     std::unique_ptr<MarkPass> pass;  // gathers the marks of the large groups after a load

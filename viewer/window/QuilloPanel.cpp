@@ -151,8 +151,7 @@ void QuilloPanel::SearchWord(bool)
               wxString::Format("No headword begins with \"%s\"", word));
     // A word that is no headword but an inflected form: its lemmas are
     // offered, and the buttons mark the dictionaries that have them too.
-    if (bar.current >= 0 && bar.current < bar.count)
-        offers->Follow(bar.dictionaries[bar.current]);
+    offers->Follow(*table);
     const bool lemmas = offers->AfterLookup(word, cue->Shown());
     bar.UpdateMarks(word, topRow, lemmas ? offers->Offers() : std::vector<wxString>());
     // The dictionary open for the lookup offers the headwords near the word

@@ -67,10 +67,12 @@ wxStaticText *Label(wxWindow *parent, const wxString &text, const wxColour &colo
 
 } // namespace
 
-ScanAnswer AnswerFor(const DictionaryBar &bar, BigGridTable &table, const WordOffers *offers, const wxString &word)
+ScanAnswer AnswerFor(const DictionaryBar &bar, BigGridTable &table, WordOffers *offers, const wxString &word)
 {
     ScanAnswer answer;
     answer.word = word;
+    if (offers)
+        offers->Follow(table);
     const std::vector<wxString> lemmas = offers ? offers->LemmasFor(word) : std::vector<wxString>();
     const wxString &shown = lemmas.empty() ? word : lemmas[0];
     for (int32_t i = 0; i < bar.count; i++) {

@@ -32,11 +32,11 @@ struct ScanAnswer {
 };
 
 // The answer for word: the entry at or after it of the dictionary the bar
-// shows in table, or, when word is an inflected form that offers (of that
-// dictionary) knows, the entry of its first lemma; the headwords near it
-// when no entry begins with it; and which of the bar's dictionaries have
-// an entry beginning with it. offers may be null.
-ScanAnswer AnswerFor(const DictionaryBar &bar, BigGridTable &table, const WordOffers *offers, const wxString &word);
+// shows in table, or, when word is an inflected form that offers (made to
+// follow the dictionary table shows) knows, the entry of its first lemma;
+// the headwords near it when no entry begins with it; and which of the
+// bar's dictionaries have an entry beginning with it. offers may be null.
+ScanAnswer AnswerFor(const DictionaryBar &bar, BigGridTable &table, WordOffers *offers, const wxString &word);
 
 class ScanPopup : public wxPopupWindow {
 public:

@@ -1,5 +1,6 @@
 #include "WordOffers.h"
 
+#include "DictionaryModel.h"
 #include "QuilloFolders.h"
 #include "SearchHost.h"
 #include "TextScans.h"
@@ -29,6 +30,13 @@ std::string FormsTable(const std::string &language)
     return installed;
 }
 
+// Whether a and b name the same files read the same way.
+bool SameFiles(const DictionaryDescriptor &a, const DictionaryDescriptor &b)
+{
+    return a.basePath == b.basePath && a.collationPath == b.collationPath && a.charset == b.charset &&
+           a.charsetNamed == b.charsetNamed;
+}
+
 } // namespace
 
 wxString LemmaLabel(const wxString &word, const std::vector<wxString> &lemmas)
@@ -48,9 +56,10 @@ WordOffers::~WordOffers()
         prepared.wait();
 }
 
-void WordOffers::Follow(const DictionaryDescriptor &d)
+void WordOffers::Follow(const DictionaryModel &shown)
 {
-    if (d.basePath == openPath)
+    const DictionaryDescriptor &d = shown.Loaded();
+    if (SameFiles(d, followed))
         return;
     StopNear();
     if (prepared.valid())
@@ -58,7 +67,7 @@ void WordOffers::Follow(const DictionaryDescriptor &d)
     lookup.reset();
     morphology.reset();
     text.reset();
-    openPath = d.basePath;
+    followed = d;
     Clear();
     auto opened = std::make_unique<DictionaryText>();
     std::string why;

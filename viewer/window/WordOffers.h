@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+class DictionaryModel;
 class SearchHost;
 class WordLookup;
 
@@ -41,9 +42,10 @@ public:
     explicit WordOffers(SearchHost *host);
     ~WordOffers() override;
 
-    // The dictionary shown is d: opened for the lookup unless it is open
-    // already; a dictionary that cannot be opened offers nothing.
-    void Follow(const DictionaryDescriptor &d);
+    // The dictionary shown is the one shown last loaded, however it was
+    // opened: opened for the lookup unless it is open already; a dictionary
+    // that cannot be opened offers nothing.
+    void Follow(const DictionaryModel &shown);
 
     // Whether a dictionary is open for the lookup: it then offers the
     // headwords near a word too.
@@ -77,7 +79,7 @@ private:
     void StopNear();
 
     SearchHost *host;
-    std::string openPath;  // basePath of the dictionary open, "" for none
+    DictionaryDescriptor followed;  // the dictionary open, or tried; basePath "" for none
     std::unique_ptr<DictionaryText> text;
     std::unique_ptr<Morphology> morphology;
     std::unique_ptr<WordLookup> lookup;
