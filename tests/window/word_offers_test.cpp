@@ -12,6 +12,8 @@
 #include "folder_panel.h"
 #include "gui_test.h"
 #include "modal_boxes.h"
+#include "test_descriptor.h"
+#include "test_dictionary.h"
 #include "test_files.h"
 #include "viewer_folder.h"
 
@@ -155,6 +157,41 @@ TEST_F(WordOffersTest, TheOffersFollowTheDictionaryShownHoweverItWasOpened)
     sim.Char(WXK_TAB);
     ASSERT_TRUE(PumpUntil([&] { return panel->searchBox->GetValue() == "cherry"; }));
     EXPECT_EQ(panel->topRow, 1);
+}
+
+// The demo's layout of an 8-bit dictionary: kept in Windows-1250, shown as
+// ISO-8859-2 through the recode file that Quillo.ini selects.
+class RecodedOffersTest : public FolderPanelTest {
+protected:
+    void SetUp() override
+    {
+        WritePanelPictures();
+        WriteDictionary("data/cs", "lang/lang.cs", AsciiTable() + "\x9a\t100\n\x9e\t101\n",
+                        {"\x9akola\tschool", "\x9e" "ena\twoman", "\x9eivot\tlife"});
+        WriteFile("data/cs.forms", "zeny\t\xc5\xbe" "ena\n");  // a form of "žena"
+        // Š š Ť ť Ž ž in Windows-1250, then in ISO-8859-2.
+        WriteFile("lang/cp1250.rec", "\x8a\x9a\x8d\x9d\x8e\x9e\n\xa9\xb9\xab\xbb\xae\xbe\n");
+        WriteFile("Quillo.ini", "[Dictionaries]\nCzech=cs,cs,20,0\n[Recode]\nUNX=cp1250\n"
+                                "[Settings]\nENCODING=ISO-8859-2\n");
+        OpenPanel(1, "Quillo");
+    }
+};
+
+TEST_F(RecodedOffersTest, TheOffersAreTheHeadwordsAsTheGridShowsThem)
+{
+    const wxString zena = wxString::FromUTF8("\xc5\xbe" "ena");
+    ASSERT_EQ(panel->table->GetValue(1, 0), zena);
+    // "ž" folds to "z" once the pairs show it: "zena" is "žena", accents aside.
+    Type("zena", "zena");
+    ASSERT_TRUE(PumpUntil([&] { return panel->Offers().Offered() && panel->Offers().Ready(); }))
+        << panel->nameLabel->GetLabel();
+    EXPECT_EQ(panel->Offers().Offers().at(0), zena);
+    // A form whose lemma is written as the grid shows it.
+    sim.Char(WXK_BACK);
+    Type("y", "zeny");
+    EXPECT_EQ(panel->Offers().Offers(), std::vector<wxString>{zena});
+    EXPECT_EQ(panel->nameLabel->GetLabel(), LemmaLabel("zeny", {zena}));
+    EXPECT_EQ(Marks(), "1");
 }
 
 TEST(LemmaLabel, NamesTheFormAndItsLemmas)

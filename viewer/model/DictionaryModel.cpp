@@ -408,6 +408,17 @@ void DictionaryModel::RecodeText(std::string &text, bool toFile) const
                      std::clamp<int32_t>(recodeCount, 0, kRecodePairs));
 }
 
+std::vector<std::pair<char, char>> DictionaryModel::RecodeBytePairs() const
+{
+    std::vector<std::pair<char, char>> pairs;
+    if (!recodeActive)
+        return pairs;
+    for (int32_t i = 0; i < std::clamp<int32_t>(recodeCount, 0, kRecodePairs); i++)
+        if (recodeFrom[size_t(i)].size() == 1 && recodeTo[size_t(i)].size() == 1)
+            pairs.emplace_back(recodeFrom[size_t(i)][0], recodeTo[size_t(i)][0]);
+    return pairs;
+}
+
 std::string DictionaryModel::RecodeMap() const
 {
     if (!recodeActive || !recodeApplies || recodeCount <= 0)

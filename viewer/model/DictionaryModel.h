@@ -34,6 +34,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class MarkPass;
 class wxCSConv;
@@ -121,6 +123,10 @@ public:
     // applies. A byte whose pairs make more or less than one byte keeps
     // itself.
     std::string RecodeMap() const;
+    // The recode pairs in force as pairs of bytes, file to display, in
+    // order; none while no pair is in force. A pair of more or less than a
+    // byte a side is left out.
+    std::vector<std::pair<char, char>> RecodeBytePairs() const;
     // The dictionary the last successful load took over; empty before one.
     const DictionaryDescriptor &Loaded() const { return loaded; }
 

@@ -59,7 +59,8 @@ WordOffers::~WordOffers()
 void WordOffers::Follow(const DictionaryModel &shown)
 {
     const DictionaryDescriptor &d = shown.Loaded();
-    if (SameFiles(d, followed))
+    std::vector<std::pair<char, char>> pairs = shown.RecodeBytePairs();
+    if (SameFiles(d, followed) && pairs == followedPairs)
         return;
     StopNear();
     if (prepared.valid())
@@ -68,10 +69,11 @@ void WordOffers::Follow(const DictionaryModel &shown)
     morphology.reset();
     text.reset();
     followed = d;
+    followedPairs = std::move(pairs);
     Clear();
     auto opened = std::make_unique<DictionaryText>();
     std::string why;
-    if (d.basePath.empty() || !opened->Open(d, {}, &why))
+    if (d.basePath.empty() || !opened->Open(d, followedPairs, &why))
         return;
     text = std::move(opened);
     morphology = std::make_unique<Morphology>();

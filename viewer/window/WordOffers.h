@@ -26,6 +26,7 @@
 #include <thread>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class DictionaryModel;
@@ -43,8 +44,9 @@ public:
     ~WordOffers() override;
 
     // The dictionary shown is the one shown last loaded, however it was
-    // opened: opened for the lookup unless it is open already; a dictionary
-    // that cannot be opened offers nothing.
+    // opened: opened for the lookup, with the recode pairs in force as the
+    // grid shows it, unless it is open so already; a dictionary that cannot
+    // be opened offers nothing.
     void Follow(const DictionaryModel &shown);
 
     // Whether a dictionary is open for the lookup: it then offers the
@@ -80,6 +82,7 @@ private:
 
     SearchHost *host;
     DictionaryDescriptor followed;  // the dictionary open, or tried; basePath "" for none
+    std::vector<std::pair<char, char>> followedPairs;  // the recode pairs it was opened with
     std::unique_ptr<DictionaryText> text;
     std::unique_ptr<Morphology> morphology;
     std::unique_ptr<WordLookup> lookup;
