@@ -202,6 +202,7 @@ bool DictionaryText::Read(uint64_t from, uint64_t to, std::string *out) const
     out->clear();
     if (fd < 0 || from >= to)
         return fd >= 0;
+    reads.fetch_add(1, std::memory_order_relaxed);
     out->resize(size_t(to - from));
     size_t got = 0;
     while (got < out->size()) {

@@ -13,6 +13,7 @@
 #include "ihash.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -79,6 +80,9 @@ public:
 
     // The bytes [from, to) of the text; fewer at its end or on an error.
     bool Read(uint64_t from, uint64_t to, std::string *out) const;
+    // How many reads of the text were asked for since the open, on every
+    // thread: what a lookup costs, in reads.
+    uint64_t Reads() const { return reads.load(std::memory_order_relaxed); }
 
     // The first line whose key is not below key, bisecting a large group
     // instead of reading it whole. False when there is none.
@@ -108,6 +112,7 @@ private:
     uint32_t entryCount = 0;
     int fd = -1;            // the text; -1 when missing
     uint64_t textBytes = 0;  // its size when opened
+    mutable std::atomic<uint64_t> reads{0};
 };
 
 template <class Accept>

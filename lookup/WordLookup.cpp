@@ -181,7 +181,7 @@ std::vector<Candidate> WordLookup::Find(const std::string &typed, const LookupOp
             AddByHeadword(MatchKind::Lemma, lines, lemma.source, &out);
         }
     }
-    if (out.empty() && !(cancel && cancel->load()))
+    if (out.empty() && options.offers > 0 && !(cancel && cancel->load()))
         AddOffers(word, options, cancel, &out);
     return out;
 }

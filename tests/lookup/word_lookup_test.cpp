@@ -145,3 +145,25 @@ TEST(WordLookup, StopsWhenCancelled)
     WordLookup lookup(*Shared().texts["en"], nullptr);
     EXPECT_TRUE(lookup.Find("yelow", {}, &cancelled).empty());
 }
+
+// With no offers asked, the lookup reads what the headword's own lines
+// need and looks for nothing near: the reads of the text tell.
+TEST(WordLookup, AsksNothingNearWhenNoOffersAreWanted)
+{
+    const DictionaryText &text = *Shared().texts["en"];
+    WordLookup lookup(text, nullptr);
+    const auto readsOf = [&](const auto &work) {
+        const uint64_t before = text.Reads();
+        work();
+        return text.Reads() - before;
+    };
+    const uint64_t headword = readsOf([&] { lookup.HeadwordLines("yelow", 64); });
+    LookupOptions none;
+    none.offers = 0;
+    std::vector<Candidate> found;
+    EXPECT_EQ(readsOf([&] { found = lookup.Find("yelow", none); }), headword);
+    EXPECT_TRUE(found.empty()) << Describe(found);
+    // The near misses read the text: the count sees them.
+    EXPECT_GT(readsOf([&] { found = lookup.Find("yelow"); }), headword);
+    EXPECT_FALSE(found.empty());
+}
