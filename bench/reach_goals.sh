@@ -23,7 +23,7 @@ fi
 for side in scanning idle; do
   f=$tmp/reach/$side
   mkdir -p "$f/pict" "$f/data" "$f/lang"
-  cp "$build/viewer/app/Quillo" "$f/Quillo"
+  cp "$build/viewer/app/Quillo" "$build/viewer/app/quillo-window" "$f/"
   ln -sf "$txt" "$f/data/$base.txt"
   ln -sf "$ind" "$f/data/$base.ind"
   cp "$lang" "$f/lang/lang.$code"

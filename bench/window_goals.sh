@@ -76,7 +76,7 @@ measure_pair() {
 if [ -f "$tmp/deu.txt" ]; then
   q=$tmp/quillo
   mkdir -p "$q/pict" "$q/data" "$q/lang"
-  cp "$build/viewer/app/Quillo" "$q/Quillo"
+  cp "$build/viewer/app/Quillo" "$build/viewer/app/quillo-window" "$q/"
     cp "$tmp/lang.de" "$q/lang/lang.de"
   cp "$tmp/deu.txt" "$tmp/deu.ind" "$q/data/"
   cp "$root/data/demo/data/de-en-ding.png" "$q/data/deu.png"
@@ -116,7 +116,7 @@ if [ ! -f "$data/skew.ind" ] || [ ! -x "$build/bench/bench_repaint" ]; then
 fi
 s=$tmp/skewq
 mkdir -p "$s/pict" "$s/data" "$s/lang"
-cp "$build/viewer/app/Quillo" "$s/Quillo"
+cp "$build/viewer/app/Quillo" "$build/viewer/app/quillo-window" "$s/"
 ln -sf "$data/skew.txt" "$s/data/skew.txt"
 ln -sf "$data/skew.ind" "$s/data/skew.ind"
 cp "$root/data/demo/data/de-en-ding.png" "$s/data/skew.png"
@@ -164,7 +164,7 @@ fi
 # was, five times each way.
 t=$tmp/tenq
 mkdir -p "$t/pict" "$t/data" "$t/lang"
-cp "$build/viewer/app/Quillo" "$t/Quillo"
+cp "$build/viewer/app/Quillo" "$build/viewer/app/quillo-window" "$t/"
 cp "$data/lang.bench" "$t/lang/lang.bench"
 {
   echo "[Dictionaries]"

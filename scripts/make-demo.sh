@@ -23,7 +23,7 @@ freedict=/usr/share/dictd/freedict-eng-ces.index
 ding=/usr/share/trans/de-en
 
 if [ -x "$build/viewer/app/Quillo" ]; then
-  cp "$build/viewer/app/Quillo" "$demo/Quillo"
+  cp "$build/viewer/app/Quillo" "$build/viewer/app/quillo-window" "$demo/"
 fi
 
 stamp=$demo/data/.built

@@ -84,7 +84,7 @@ mutate() {
 
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0; }
 # Whether the viewer under test carries the address sanitizer's runtime.
-if [ "$(nm -D "$build/viewer/app/Quillo" 2>/dev/null | grep -c ' __asan_init' || true)" -gt 0 ]; then
+if [ "$(nm -D "$build/viewer/app/quillo-window" 2>/dev/null | grep -c ' __asan_init' || true)" -gt 0 ]; then
   kind="sanitizer build, its quarantine and stack records included"
 else
   kind="plain build"

@@ -5,6 +5,8 @@
 # press, more is typed, and the window is closed. The leak records are then
 # split into those with a frame in our own sources (viewer/, index/) and
 # those wholly inside the toolkit and the system libraries.
+# The window program is started itself, not through the quillo command that
+# would start it, so that valgrind watches it from its first instruction.
 # Needs valgrind, xdotool and Xvfb (runs itself under xvfb-run). GTK forks a
 # helper on the way, which valgrind logs apart (valgrind.PID.log each); the
 # report is the program's own log.
@@ -27,7 +29,7 @@ grep -q '^Second=' "$run/Quillo.ini"
 cc -O1 -o "$out/close_window" "$root/tools/close_window.c" -lX11
 
 valgrind --leak-check=full --show-leak-kinds=definite,indirect,possible --num-callers=50 \
-  --errors-for-leak-kinds=definite --log-file="$out/valgrind.%p.log" "$run/Quillo" &
+  --errors-for-leak-kinds=definite --log-file="$out/valgrind.%p.log" "$run/quillo-window" &
 pid=$!
 log=$out/valgrind.$pid.log
 win=$(xdotool search --sync --onlyvisible --pid $pid --name Quillo | head -1)

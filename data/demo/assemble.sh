@@ -8,7 +8,7 @@ sample="$here/../sample"
 build=$(cd "$1" && pwd)
 dest=$2
 mkdir -p "$dest/pict" "$dest/data" "$dest/lang"
-cp "$build/viewer/app/Quillo" "$dest/Quillo"
+cp "$build/viewer/app/Quillo" "$build/viewer/app/quillo-window" "$dest/"
 cp "$here/Quillo.ini" "$dest/Quillo.ini"
 # pict/ may stay empty: the window's own pictures are built in.
 for png in "$here"/pict/*.png; do

@@ -84,7 +84,7 @@ TEST_P(QuilloExecutable, StartsFromElsewhereShowsItsWindowAndExitsCleanlyOnClose
     TempDir userDir;
     TempDir elsewhere;
     const fs::path program = fs::path(programDir.path()) / "Quillo";
-    fs::copy_file(QUILLO_EXECUTABLE, program);
+    CopyQuillo(QUILLO_EXECUTABLE, programDir.path());
     const fs::path expectedCwd = fs::canonical(GetParam().portable ? programDir.path() : userDir.path());
     WriteFile((expectedCwd / "Quillo.ini").string(), "");
     WritePanelPictures(expectedCwd);
@@ -128,7 +128,7 @@ TEST(QuilloSpecialFiles, FifoAsConfigurationStillShowsTheWindow)
 
     TempDir programDir;
     const fs::path program = fs::path(programDir.path()) / "Quillo";
-    fs::copy_file(QUILLO_EXECUTABLE, program);
+    CopyQuillo(QUILLO_EXECUTABLE, programDir.path());
     WritePanelPictures(programDir.path());
     ASSERT_EQ(mkfifo((programDir / "Quillo.ini").c_str(), 0600), 0);
 
@@ -153,7 +153,7 @@ TEST(QuilloWindowPlace, RememberedBetweenRunsUnlessTheIniSetsIt)
     TempDir programDir;
     TempDir stateHome;
     const fs::path program = fs::path(programDir.path()) / "Quillo";
-    fs::copy_file(QUILLO_EXECUTABLE, program);
+    CopyQuillo(QUILLO_EXECUTABLE, programDir.path());
     WritePanelPictures(programDir.path());
     WriteFile(programDir / "Quillo.ini", "");
     const std::vector<std::string> env = EnvironmentWith({"XDG_STATE_HOME=" + stateHome.path()});
@@ -206,7 +206,7 @@ protected:
     {
         const std::string root = programDir.path();
         const std::string source = QUILLO_SOURCE_DIR;
-        fs::copy_file(QUILLO_EXECUTABLE, programDir / "Quillo");
+        CopyQuillo(QUILLO_EXECUTABLE, root);
         WritePanelPictures(root);
         WritePng(root + "/data/sample.png", 24, 24, wxColour(0, 100, 0));
         WritePng(root + "/data/english.png", 24, 24, wxColour(100, 0, 0));

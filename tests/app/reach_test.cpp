@@ -36,7 +36,7 @@ protected:
         if (!display || !*display)
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
         const std::string root = programDir.path();
-        fs::copy_file(QUILLO_EXECUTABLE, programDir / "Quillo");
+        CopyQuillo(QUILLO_EXECUTABLE, root);
         WritePanelPictures(root);
         WriteFolderDictionary("english", "simple",
                               {"apple\tJablko", "bird\tVogel", "cherry\tKirsche", "church\tKirche",
@@ -193,10 +193,13 @@ TEST_F(ReachingQuillo, SelectionOfAnotherClientIsLookedUpOnRequest)
 {
     SelectionOwner other;
     ASSERT_TRUE(other.Ready());
-    TracedProgram first = Start();
+    // None running: the window started reads it.
+    ASSERT_TRUE(other.Own("PRIMARY", "dog"));
+    TracedProgram first = Start({"--selection"});
     ASSERT_GE(first.pid, 0);
     const Window w = WaitForWindow(dpy, first.pid);
     ASSERT_NE(w, 0u);
+    EXPECT_TRUE(first.trace->WaitFor("started on the selection", {{"search", "dog"}, {"word", "dog"}}));
 
     ASSERT_TRUE(other.Own("PRIMARY", "  cherry.\n"));
     EXPECT_EQ(Run({"--selection"}), 0);
@@ -208,6 +211,18 @@ TEST_F(ReachingQuillo, SelectionOfAnotherClientIsLookedUpOnRequest)
     EXPECT_EQ(Run({"--selection"}), 0);
     EXPECT_TRUE(first.trace->WaitFor("the clipboard", {{"search", "owl"}, {"word", "owl"}}));
     CloseAndExpectCleanExit(dpy, w, first.pid);
+}
+
+// A copy of the command without the window program it starts says so, and
+// fails, rather than failing silently.
+TEST(QuilloCommand, SaysWhenItsWindowProgramIsMissing)
+{
+    TempDir folder, runtime;
+    fs::copy_file(QUILLO_EXECUTABLE, folder / "Quillo");
+    WriteFile(folder / "Quillo.ini", "");
+    ToolProcess start(folder / "Quillo", {"owl"}, ToolOptions("/", {{"XDG_RUNTIME_DIR", runtime.path()}}));
+    EXPECT_EQ(start.Wait(), 127);
+    EXPECT_NE(start.err().find("the window program quillo-window is missing"), std::string::npos) << start.err();
 }
 
 TEST_F(ScanningQuillo, ASettledSelectionShowsThePopupWithoutTakingTheFocus)

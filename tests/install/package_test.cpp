@@ -183,8 +183,13 @@ TEST_F(InstalledPackage, DependsOnTheToolkitAndPutsValidFilesWhereTheyAreLookedF
     const std::string metainfo = usr_ + "/share/metainfo/" + app + ".metainfo.xml";
     EXPECT_TRUE(Runs(OnPath("appstreamcli"), {"validate", "--no-net", metainfo}));
 
-    std::vector<std::string> expected = {"bin/Quillo",   "bin/quillo", "bin/dictbuild",
-                                         "bin/stripper", "bin/quillo-lookup", "share/quillo/forms/en.tsv",
+    std::vector<std::string> expected = {"bin/Quillo",
+                                         "bin/quillo",
+                                         "libexec/quillo/quillo-window",
+                                         "bin/dictbuild",
+                                         "bin/stripper",
+                                         "bin/quillo-lookup",
+                                         "share/quillo/forms/en.tsv",
                                          std::string("share/quillo/") + kLanguage,
                                          "share/icons/hicolor/scalable/apps/" + app + ".svg"};
     for (int n : {16, 24, 32, 48, 64, 128, 256}) {

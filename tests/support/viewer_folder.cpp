@@ -5,6 +5,8 @@
 
 #include <wx/image.h>
 
+#include <filesystem>
+
 void WritePng(const std::string &path, int w, int h, const wxColour &colour, Rect clear)
 {
     wxImage image(w, h);
@@ -32,4 +34,11 @@ void WriteFolderDictionary(const std::string &base, const std::string &lang,
                            const std::vector<std::string> &lines, const std::string &folder)
 {
     WriteDictionary(folder + "/data/" + base, folder + "/lang/lang." + lang, LetterTable(11, 10), lines);
+}
+
+void CopyQuillo(const std::string &command, const std::string &folder)
+{
+    namespace fs = std::filesystem;
+    fs::copy_file(command, fs::path(folder) / "Quillo");
+    fs::copy_file(fs::path(command).parent_path() / "quillo-window", fs::path(folder) / "quillo-window");
 }

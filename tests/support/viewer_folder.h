@@ -28,4 +28,8 @@ void WritePanelPictures(const std::string &folder = ".");
 void WriteFolderDictionary(const std::string &base, const std::string &lang,
                            const std::vector<std::string> &lines, const std::string &folder = ".");
 
+// The built quillo command (command, the Quillo executable) copied into
+// folder as Quillo, with the window program it starts beside it.
+void CopyQuillo(const std::string &command, const std::string &folder);
+
 #endif

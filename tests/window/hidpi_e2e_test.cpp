@@ -171,7 +171,7 @@ protected:
         const char *display = getenv("DISPLAY");
         if (!display || !*display)
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        fs::copy_file(QUILLO_EXECUTABLE, fs::path(dir.path()) / "Quillo");
+        CopyQuillo(QUILLO_EXECUTABLE, dir.path());
         fs::create_directories(fs::path(dir.path()) / "data");
         fs::create_directories(fs::path(dir.path()) / "lang");
         std::vector<std::string> lines = TwoLetterHeadwords();

@@ -6,6 +6,7 @@
 #include "QuilloPanel.h"
 #include "QuilloTextCtrl.h"
 #include "ScanPopup.h"
+#include "SelectionOnce.h"
 #include "SelectionWatcher.h"
 #include "SingleInstance.h"
 #include "StateTrace.h"
@@ -60,16 +61,23 @@ void OutsideReach::Apply(const StartRequest &request, bool raise)
 {
     if (request.scan)
         SetScanning(true);
-    const std::string word = TrimOutsideText(request.word);
-    if (!word.empty()) {
-        panel->searchBox->SetValue(FromUtf8(word));
-        panel->searchBox->SetInsertionPointEnd();
-    }
+    if (request.selection)
+        ReadSelectionOnce(alive, [this](const std::string &text) { Search(text); });
+    Search(request.word);
     if (raise) {
         frame->Iconize(false);
         frame->Show();
         frame->Raise();
     }
+}
+
+void OutsideReach::Search(const std::string &text)
+{
+    const std::string word = TrimOutsideText(text);
+    if (word.empty())
+        return;
+    panel->searchBox->SetValue(FromUtf8(word));
+    panel->searchBox->SetInsertionPointEnd();
 }
 
 void OutsideReach::SetScanning(bool on)

@@ -28,9 +28,10 @@ public:
     OutsideReach(wxFrame *frame, QuilloPanel *panel, std::unique_ptr<SingleInstance> instance);
     ~OutsideReach() override;
 
-    // Searches the request's word, trimmed, in the window and turns
-    // scanning on when the request says so; raises the window when raise is
-    // set.
+    // Searches the request's word, trimmed, in the window (or the
+    // selection's text once it came, for a request of the selection) and
+    // turns scanning on when the request says so; raises the window when
+    // raise is set.
     void Apply(const StartRequest &request, bool raise);
 
     // Scanning on or off; the pause is read from Quillo.ini's [Settings]
@@ -39,6 +40,8 @@ public:
     bool Scanning() const;
 
 private:
+    // Searches text, trimmed, unless nothing is left of it.
+    void Search(const std::string &text);
     // A selection's text: looked up in the pop-up when it is a word or few.
     void LookUpSelection(const std::string &text);
     void Trace(const char *kind, const wxString &fields) const;
@@ -50,6 +53,9 @@ private:
     wxToggleButton *toggle;
     wxWeakRef<ScanPopup> popup;
     bool tracing = false;
+    // Expires with this object: a selection read still under way when the
+    // window goes is dropped.
+    std::shared_ptr<char> alive = std::make_shared<char>();
 };
 
 #endif

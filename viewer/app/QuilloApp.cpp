@@ -5,7 +5,6 @@
 #include "QuilloFolders.h"
 #include "QuilloIcon.h"
 #include "QuilloPanel.h"
-#include "SelectionOnce.h"
 #include "SingleInstance.h"
 #include "StateTrace.h"
 #include "WindowState.h"
@@ -82,8 +81,6 @@ bool QuilloApp::OnInit()
     if (panel) {
         auto *reach = new OutsideReach(frame, panel, std::move(startInstance));
         frame->SetClientObject(reach);
-        if (startRequest.selection)
-            startRequest.word = ReadSelectionOnce(nullptr, nullptr);
         reach->Apply(startRequest, false);
     }
     frame->Show(true);

@@ -4,30 +4,45 @@
 
 namespace {
 
-// The clipboard's text with everything but white space in it, or "".
-std::string TextOf(GdkAtom which)
+struct SelectionRead {
+    std::weak_ptr<void> guard;
+    std::function<void(const std::string &)> done;
+    bool primary = true;  // the primary selection being read, not yet the clipboard
+};
+
+void Request(SelectionRead *read);
+
+// A clipboard's text has come: handed on unless it is blank and the
+// clipboard is still to be asked.
+void Received(GtkClipboard *, const gchar *text, gpointer data)
 {
-    gchar *text = gtk_clipboard_wait_for_text(gtk_clipboard_get(which));
+    std::unique_ptr<SelectionRead> read(static_cast<SelectionRead *>(data));
+    if (read->guard.expired())
+        return;
     std::string out = text ? text : "";
-    g_free(text);
     if (out.find_first_not_of(" \t\r\n\f\v") == std::string::npos)
         out.clear();
-    return out;
+    if (out.empty() && read->primary) {
+        read->primary = false;
+        Request(read.release());
+        return;
+    }
+    read->done(out);
+}
+
+void Request(SelectionRead *read)
+{
+    GtkClipboard *clipboard = gtk_clipboard_get(read->primary ? GDK_SELECTION_PRIMARY : GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_request_text(clipboard, Received, read);
 }
 
 } // namespace
 
-std::string ReadSelectionOnce(int *argc, char ***argv)
+void ReadSelectionOnce(std::weak_ptr<void> guard, std::function<void(const std::string &)> done)
 {
-    // Started here only to read: the locale stays as it is, as the window
-    // (wxWidgets) keeps it.
     if (!gdk_display_get_default()) {
-        gtk_disable_setlocale();
-        if (!gtk_init_check(argc, argv))
-            return "";
+        done("");
+        return;
     }
-    std::string text = TextOf(GDK_SELECTION_PRIMARY);
-    if (text.empty())
-        text = TextOf(GDK_SELECTION_CLIPBOARD);
-    return text;
+    Request(new SelectionRead{std::move(guard), std::move(done)});
 }

@@ -2,13 +2,14 @@
 #ifndef QUILLO_SELECTION_ONCE_H
 #define QUILLO_SELECTION_ONCE_H
 
+#include <functional>
+#include <memory>
 #include <string>
 
-// The primary selection's text (UTF-8), else the clipboard's when the
-// selection is empty or gone; empty when neither holds text or there is no
-// display. Starts GTK for the reading unless it runs: a process that goes
-// on to open the window reads it after the toolkit started, which must be
-// the first to start GTK.
-std::string ReadSelectionOnce(int *argc, char ***argv);
+// Asks the display for the primary selection's text, else the clipboard's
+// when the selection is empty or gone, without waiting for it: the event
+// loop hands it (UTF-8; empty when neither holds text or there is no
+// display) to done, unless guard has expired by then.
+void ReadSelectionOnce(std::weak_ptr<void> guard, std::function<void(const std::string &)> done);
 
 #endif

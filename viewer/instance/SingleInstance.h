@@ -1,11 +1,11 @@
 // One Quillo for each user and dictionary folder. The first to start holds a
 // lock (wxSingleInstanceChecker) and listens on a Unix socket beside it
-// (wxWidgets' IPC: a wxServer whose connections carry "raise", "scan" and
-// "search"); a later start finds the lock held and hands its request over
-// through a wxClient instead of opening a window. Both lie in the user's
-// runtime folder. The lock is a file lock, which the system lets go with the
-// process, and the server removes a socket file left behind before it
-// listens, so a Quillo that was killed stops no later one.
+// (wxWidgets' IPC: a wxServer whose connections carry "raise", "scan",
+// "selection" and "search"); a later start finds the lock held and hands
+// its request over through a wxClient instead of opening a window. Both lie
+// in the user's runtime folder. The lock is a file lock, which the system
+// lets go with the process, and the server removes a socket file left
+// behind before it listens, so a Quillo that was killed stops no later one.
 #ifndef QUILLO_SINGLE_INSTANCE_H
 #define QUILLO_SINGLE_INSTANCE_H
 
@@ -36,7 +36,9 @@ bool HandToRunning(const InstanceAddress &address, const StartRequest &request, 
 
 // The running Quillo's side: the lock, and the server that passes what
 // others hand over to onRequest, on the window thread. A request with an
-// empty word and no scan asks only to raise the window.
+// empty word and neither scan nor selection asks only to raise the window;
+// one with selection asks the running Quillo to read the selection itself,
+// as it has the display open already.
 class SingleInstance {
 public:
     using RequestHandler = std::function<void(const StartRequest &)>;

@@ -17,6 +17,7 @@ namespace {
 const char kTopic[] = "quillo";
 const char kRaise[] = "raise";
 const char kScan[] = "scan";
+const char kSelection[] = "selection";
 const char kSearch[] = "search";
 
 // FNV-1a: a short, stable name for a folder's path.
@@ -58,6 +59,8 @@ public:
         StartRequest request;
         if (command == kScan)
             request.scan = true;
+        else if (command == kSelection)
+            request.selection = true;
         else if (command != kRaise)
             return false;
         onRequest(request);
@@ -104,7 +107,9 @@ bool SendOnce(const InstanceAddress &address, const StartRequest &request)
     bool sent = true;
     if (request.scan)
         sent = connection->Execute(kScan);
-    if (sent)
+    if (sent && request.selection)
+        sent = connection->Execute(kSelection);
+    else if (sent)
         sent = request.word.empty() ? (request.scan || connection->Execute(kRaise))
                                     : connection->Poke(kSearch, FromUtf8(request.word));
     connection->Disconnect();
