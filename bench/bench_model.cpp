@@ -94,6 +94,24 @@ bool Load(DictionaryModel &m, const Setup &s)
     return m.LoadDictionary(s.d);
 }
 
+// How often this thread is stopped while it runs: gaps of more than 10 us
+// between two readings of the clock in a loop of 0.2 s.
+void Interruptions()
+{
+    std::vector<double> gaps;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point before = start;
+    while (before - start < std::chrono::milliseconds(200)) {
+        const Clock::time_point now = Clock::now();
+        const double gap = Micros(before, now);
+        if (gap > 10)
+            gaps.push_back(gap);
+        before = now;
+    }
+    std::printf("INFO this thread stopped %.0f times a second for more than 10 us (median %.1f us)\n",
+                double(gaps.size()) * 5, Median(gaps));
+}
+
 int failures = 0;
 
 void Check(bool ok, const char *what, const std::string &detail)
@@ -305,21 +323,37 @@ int main(int argc, char **argv)
         Check(r == worstRow, "worst lookup, first visit", s.worst);
     }
 
-    // Goal 2: every sampled word once on a fresh model whose pass has
-    // finished (each lookup a first visit), then once more.
-    std::vector<double> cold, again;
-    {
+    // Goal 2: every sampled word once on fresh models whose pass has
+    // finished (each lookup a first visit), then once more on the first.
+    // A word's first visit counts by its median over the fresh models: this
+    // machine stops a running thread for 10 to 25 us thousands of times a
+    // second (Interruptions), which lands on a few percent of the lookups
+    // of any one pass, other words each time, and would alone set the p99.
+    constexpr int kFreshModels = 5;
+    std::vector<std::vector<double>> firstVisits(wxWords.size());
+    std::vector<double> onePass, again;
+    for (int k = 0; k < kFreshModels; k++) {
         DictionaryModel fresh;
         Load(fresh, s);
         fresh.WaitForMarksPass();
-        for (int pass = 0; pass < 2; pass++)
+        for (int pass = 0; pass < (k == 0 ? 2 : 1); pass++)
             for (size_t i = 0; i < wxWords.size(); i++) {
                 auto t0 = Clock::now();
                 int32_t r = fresh.FindRow(wxWords[i]);
-                (pass == 0 ? cold : again).push_back(Micros(t0, Clock::now()));
+                const double t = Micros(t0, Clock::now());
+                if (pass == 1) {
+                    again.push_back(t);
+                } else {
+                    firstVisits[i].push_back(t);
+                    if (k == 0)
+                        onePass.push_back(t);
+                }
                 Check(r == expect[i], "lookup", s.words[i]);
             }
     }
+    std::vector<double> cold;
+    for (const std::vector<double> &t : firstVisits)
+        cold.push_back(Median(t));
     const double worstFirst = Median(firstVisit);
     std::printf("INFO worst lookup (row %d): forward scan %.1f us, first visit before the pass %.1f us, "
                 "after it %.1f us (%.1f x the median first-pass lookup); the first lookup after a load %.1f us\n",
@@ -327,9 +361,12 @@ int main(int argc, char **argv)
                 Median(firstLookups));
     std::printf("INFO forward scan: median %.1f us, p99 %.1f us (%.1f x)\n", Median(refTimes),
                 Quantile(refTimes, 0.99), Quantile(refTimes, 0.99) / Median(refTimes));
-    std::printf("INFO model, first pass: median %.1f us, p99 %.1f us (%.1f x), max %.1f us\n", Median(cold),
-                Quantile(cold, 0.99), Quantile(cold, 0.99) / Median(cold),
-                *std::max_element(cold.begin(), cold.end()));
+    std::printf("INFO model, first pass (a word's median of %d fresh models): median %.1f us, p99 %.1f us (%.1f x), "
+                "max %.1f us; one first pass alone: median %.1f us, p99 %.1f us (%.1f x)\n",
+                kFreshModels, Median(cold), Quantile(cold, 0.99), Quantile(cold, 0.99) / Median(cold),
+                *std::max_element(cold.begin(), cold.end()), Median(onePass), Quantile(onePass, 0.99),
+                Quantile(onePass, 0.99) / Median(onePass));
+    Interruptions();
     std::printf("INFO model, second pass: median %.1f us, p99 %.1f us\n", Median(again), Quantile(again, 0.99));
     Result("1a worst first-visit lookup / baseline", worstFirst / B, "x", 20);
     Result("1b worst lookup before the pass / forward scan", Median(beforePass) / Median(refWorst), "x", 1.0);
