@@ -3,11 +3,12 @@
 // column widths. Each run gives the rows new words (nothing measured before
 // can be reused), sizes them as a search does (one band, auto-sized rows)
 // and repaints the window (wxGrid::Update paints what sizing invalidated
-// before returning). The goal is timed on random letters a to z, with the
-// ligatures they make ("fi", "fl", "ff": fewer widths than characters);
-// letters without them are timed too, for what they show.
+// before returning). The goal, the median of the runs, is timed on random
+// letters a to z, with the ligatures they make ("fi", "fl", "ff": fewer
+// widths than characters); letters without them are timed too, for what
+// they show.
 //
-//   bench_wrap [RUNS]
+//   bench_wrap [RUNS]   (101 runs of each kind without RUNS)
 #include "MyGridCellAttrProvider.h"
 #include "QuilloGrid.h"
 #include "WrappingRenderer.h"
@@ -26,6 +27,10 @@ namespace {
 
 const int kRows = 40;
 const size_t kWordBytes = 9999;
+// Runs of each kind: a run takes about 10 ms; a hundred keep the median
+// steady, and the p99 printed beside it is the second slowest rather than
+// the slowest.
+const int kRuns = 101;
 
 // A word of kWordBytes letters of alphabet, in no order.
 wxString LongWord(std::mt19937 &random, const char *alphabet)
@@ -43,7 +48,7 @@ class WrapApp : public wxApp {
 public:
     bool OnInit() override
     {
-        runs = argc > 1 ? std::max(1, std::atoi(argv[1].c_str())) : 9;
+        runs = argc > 1 ? std::max(1, std::atoi(argv[1].c_str())) : kRuns;
         delete wxLog::SetActiveTarget(new wxLogStderr);
         frame = new wxFrame(nullptr, wxID_ANY, "bench wrap", wxPoint(0, 0), wxSize(480, 420));
         grid = new QuilloGrid(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
@@ -87,7 +92,8 @@ private:
         return std::chrono::duration<double, std::milli>(t1 - t0).count();
     }
 
-    // The median time of the runs on words of alphabet, told as an INFO line.
+    // The median time of the runs on words of alphabet, told as an INFO line
+    // with the p99.
     double Time(const char *what, const char *alphabet)
     {
         std::mt19937 random(14);
@@ -97,10 +103,11 @@ private:
         std::sort(times.begin(), times.end());
         std::sort(sizing.begin(), sizing.end());
         const double median = times[times.size() / 2];
+        const double p99 = times[std::min(times.size() - 1, size_t(0.99 * double(times.size() - 1) + 0.5))];
         std::printf("INFO long words, %s: %d rows of %zu-byte words in a %d px column (the last run's first row "
-                    "%d px high); %d runs: median %.2f ms (sizing %.2f ms), min %.2f ms, max %.2f ms\n",
+                    "%d px high); %d runs: median %.2f ms (sizing %.2f ms), p99 %.2f ms, min %.2f ms, max %.2f ms\n",
                     what, kRows, kWordBytes, grid->GetColSize(0), grid->GetRowSize(0), runs, median,
-                    sizing[sizing.size() / 2], times.front(), times.back());
+                    sizing[sizing.size() / 2], p99, times.front(), times.back());
         return median;
     }
 
@@ -116,7 +123,7 @@ private:
         ExitMainLoop();
     }
 
-    int runs = 9;
+    int runs = kRuns;
     wxFrame *frame = nullptr;
     QuilloGrid *grid = nullptr;
 };
