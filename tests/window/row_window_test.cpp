@@ -154,6 +154,48 @@ int LowestInk(const wxRect &rect)
 
 }  // namespace
 
+// Every load reaches the grid through the table's listener: the grid's
+// window of rows starts over at row 0 with the new count and height, laid
+// out again even when the count stays, and the scroll bar spans the new
+// dictionary. A failed load changes nothing.
+TEST_F(RowWindowTest, EveryLoadTellsTheGridHowTheRowsChanged)
+{
+    QuilloGrid *grid = panel->grid;
+    const struct {
+        int rows;
+        unsigned height;
+    } steps[] = {{100, 30}, {60, 41}, {100, 30}, {120, 35}, {100, 30}, {100, 44}, {5000, 25}, {90, 20}};
+    int n = 0;
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.rows);
+        std::vector<std::string> text;
+        for (int i = 0; i < s.rows; i++)
+            text.push_back("w" + std::to_string(i) + "\tt" + std::to_string(i));
+        DictionaryDescriptor d = MakeDictionary(dir, "d" + std::to_string(n++), AsciiTable(), text);
+        d.rowHeight = s.height;
+        ASSERT_TRUE(panel->table->OpenDictionary(d));
+        const int shown = grid->GetNumberRows();
+        if (s.rows <= QuilloGrid::kLeastWindowRows)
+            EXPECT_EQ(shown, s.rows);
+        else
+            EXPECT_TRUE(shown >= QuilloGrid::kLeastWindowRows && shown < s.rows) << shown;
+        EXPECT_EQ(grid->FirstTableRow(), 0);
+        EXPECT_EQ(grid->GetDefaultRowSize(), int(s.height));
+        EXPECT_EQ(grid->GetRowSize(shown - 1), int(s.height));
+        EXPECT_EQ(grid->CellToRect(shown - 1, 0).y, (shown - 1) * int(s.height));
+        EXPECT_EQ(grid->GetCellValue(shown - 1, 1), "t" + std::to_string(shown - 1));
+        wxScrollBar *bar = panel->Shown().RowBar();
+        EXPECT_EQ(bar->GetRange(), s.rows - 1 + bar->GetThumbSize());
+    }
+
+    DictionaryDescriptor missing = MakeDictionary(dir, "gone", AsciiTable(), {"a\tb", "c\td", "e\tf"});
+    std::remove((missing.basePath + ".ind").c_str());
+    EXPECT_FALSE(panel->table->OpenDictionary(missing));
+    EXPECT_EQ(grid->GetNumberRows(), 90);
+    EXPECT_EQ(grid->GetDefaultRowSize(), 20);
+    EXPECT_EQ(panel->Shown().RowBar()->GetRange(), 89 + panel->Shown().RowBar()->GetThumbSize());
+}
+
 // Rows 20 pixels high, brought to the top by typing, arrows and pages, on
 // rows whose top edge lies 5 or 10 pixels past a multiple of 15 in the
 // grid: the top row's background starts at the grid's very first pixel.

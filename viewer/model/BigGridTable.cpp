@@ -10,37 +10,14 @@ BigGridTable::~BigGridTable() = default;
 
 bool BigGridTable::OpenDictionary(DictionaryDescriptor d)
 {
-    // The grid has the rows this table showed, hits or the dictionary's.
-    const int32_t shownRows = GetNumberRows();
     if (!LoadDictionary(d))
         return false;
     hitSearch = nullptr;
     hitRows = 0;
-    const int32_t oldRows = shownRows;
-    const int height = d.rowHeight > uint32_t(INT_MAX) ? INT_MAX : int(d.rowHeight);
-    rowHeight = height;
+    rowHeight = d.rowHeight > uint32_t(INT_MAX) ? INT_MAX : int(d.rowHeight);
     if (rowsReplaced_)
-        rowsReplaced_(height);
-    wxGrid *grid = GetView();
-    if (!grid)
-        return true;
-    int32_t delta = rowCount - oldRows;
-    if (delta > 0) {
-        wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, delta, -1);
-        TellView(grid, height, msg);
-    } else {
-        // Also when the count is unchanged: a deletion of zero rows makes the
-        // grid lay itself out again and redraw the new text.
-        wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_ROWS_DELETED, rowCount, -delta);
-        TellView(grid, height, msg);
-    }
+        rowsReplaced_(rowHeight);
     return true;
-}
-
-void BigGridTable::TellView(wxGrid *grid, int rowHeight, wxGridTableMessage &msg)
-{
-    grid->SetDefaultRowSize(rowHeight, true);
-    grid->ProcessTableMessage(msg);
 }
 
 int32_t BigGridTable::ShowHits(const FullTextScanner *search)

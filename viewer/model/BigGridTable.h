@@ -27,9 +27,8 @@ public:
     BigGridTable();
     ~BigGridTable() override;
 
-    // Loads d and, when attached to a grid, tells it the new row count and
-    // row height; a load that keeps the count sends a deletion of zero rows
-    // so the grid redraws. A successful load shows every row again.
+    // Loads d and tells the rows-replaced listener; a successful load shows
+    // every row again. A failed one leaves the rows and tells nobody.
     bool OpenDictionary(DictionaryDescriptor d);
 
     // Shows the hits of search (not owned; it must outlive the hit view), none
@@ -52,9 +51,9 @@ public:
 
     // Told whenever the table's rows are replaced by others: after every
     // load that OpenDictionary takes over, and whenever ShowHits changes the
-    // rows, with the dictionary's row height. A grid that shows a window of
-    // the rows through a table of its own is not this table's view and
-    // learns of the change here.
+    // rows, with the dictionary's row height. The grid shows a window of the
+    // rows through a table of its own (QuilloGrid::ShowWindowOf), so it is
+    // never this table's view: it learns of the change here.
     void SetRowsReplacedListener(std::function<void(int rowHeight)> listener)
     {
         rowsReplaced_ = std::move(listener);
@@ -65,11 +64,6 @@ public:
     bool IsEmptyCell(int row, int col) override;
     wxString GetValue(int row, int col) override;
     void SetValue(int row, int col, const wxString &value) override;
-
-protected:
-    // Hands the row height and the row-count message to the view; tests
-    // override it to watch the messages.
-    virtual void TellView(wxGrid *grid, int rowHeight, wxGridTableMessage &msg);
 
 private:
     const FullTextScanner *hitSearch = nullptr;  // whose hits are the rows; null: every row
