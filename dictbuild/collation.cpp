@@ -2,6 +2,7 @@
 #include "charset.h"
 #include "lines.h"
 #include "output_file.h"
+#include "collation_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,8 +17,6 @@
 
 namespace {
 
-/* A table is a few kilobytes; anything past this is no table. */
-const size_t kTableBytesMax = size_t(1) << 20;
 /* The viewer reads a table line in pieces of 99 bytes, its newline included. */
 const size_t kTableLineMax = 98;
 
@@ -32,8 +31,9 @@ bool ReadTableFile(const std::string &path, std::string *text, std::string *err)
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, fp.get())) > 0) {
         text->append(buf, n);
-        if (text->size() > kTableBytesMax) {
-            *err = "collation table " + path + " is larger than " + std::to_string(kTableBytesMax) + " bytes";
+        // The viewer would read only a part of a longer table.
+        if (text->size() > kCollationBytesMax) {
+            *err = "collation table " + path + " is larger than " + std::to_string(kCollationBytesMax) + " bytes";
             return false;
         }
     }
@@ -227,8 +227,7 @@ bool ConvertCollation(const std::string &utf8Text, const std::string &charset, s
 bool LoadCollationText(const std::string &name, std::string text, ihash_table *t,
                        std::vector<std::string> *warnings, std::string *err)
 {
-    /* A byte order mark is no part of the first unit, and the viewer keeps
-    ** carriage returns in units: both are left out of what is loaded. */
+    /* A byte order mark is no part of the first unit. */
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
     if (text.find('\0') != std::string::npos) {
@@ -239,23 +238,13 @@ bool LoadCollationText(const std::string &name, std::string text, ihash_table *t
     ** that would sort wrongly is refused here, before anything is built. */
     if (!CheckTableLines(name, text, warnings, err))
         return false;
-    std::string clean;
-    ForEachTextLine(text, [&](const std::string &line, uint64_t) {
-        clean += line + "\n";
-        return true;
-    });
-    if (clean.empty()) {
-        *err = "collation table " + name + " is empty";
-        return false;
-    }
-    FilePtr fp(fmemopen(&clean[0], clean.size(), "r"));
-    if (!fp) {
+    const bool empty = text.empty();
+    if (!LoadCollationBytes(std::move(text), t).read) {
         *err = "cannot read collation table " + name + ": " + std::strerror(errno);
         return false;
     }
-    ihash_load(t, fp.get());
     if (t->units == nullptr) {
-        *err = "collation table " + name + " holds no unit";
+        *err = "collation table " + name + (empty ? " is empty" : " holds no unit");
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "Charset.h"
 #include "RegularFile.h"
 #include "Utf8.h"
+#include "collation_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,25 +29,6 @@ std::array<char, 256> ChainPairs(const std::vector<std::pair<char, char>> &pairs
                 x = to;
     }
     return t;
-}
-
-// The collation table file, as the viewer reads it: at most 64 KiB.
-bool LoadCollationFile(const std::string &path, ihash_table *t)
-{
-    std::string text;
-    bool complete = false;
-    if (!ReadRegularFile(path, &text, 64u << 10, &complete))
-        return false;
-    if (!complete)
-        text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
-    FILE *f = fmemopen(text.empty() ? nullptr : &text[0], text.size(), "r");
-    if (!text.empty() && !f)
-        return false;
-    if (f) {
-        ihash_load(t, f);
-        fclose(f);
-    }
-    return true;
 }
 
 } // namespace
@@ -123,7 +105,7 @@ bool DictionaryText::Open(const DictionaryDescriptor &d, const std::vector<std::
     }
     ihash_init(&collation);
     collationLoaded = true;
-    if (!LoadCollationFile(d.collationPath, &collation) || !collation.units) {
+    if (!LoadCollationFile(d.collationPath, &collation).units) {
         *error = "no collation table " + d.collationPath;
         return false;
     }

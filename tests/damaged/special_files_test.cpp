@@ -5,6 +5,7 @@
 // instead of stopping the suite.
 #include "ConfigParser.h"
 #include "DictionaryModel.h"
+#include "collation_file.h"
 #include "damaged_files.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(All, SpecialFile,
                          [](const auto &info) { return std::string(SpecialName(info.param)); });
 
 // A table far larger than any language needs: only the whole lines of its
-// first kMaxCollationBytes are read, at once.
+// first kCollationBytesMax are read, at once.
 TEST(LargeCollationTable, OnlyItsFirstLinesAreRead)
 {
     TempDir dir;
@@ -162,11 +163,11 @@ TEST(LargeCollationTable, OnlyItsFirstLinesAreRead)
     EXPECT_EQ(RunWithDeadline([&] {
                   ihash_table t;
                   ihash_init(&t);
-                  if (!LoadCollation(dir / "huge", &t))
+                  if (!LoadCollationFile(dir / "huge", &t).read)
                       return 1;
                   const int32_t units = t.last + 1;
                   ihash_close(&t);
-                  return units == int32_t(kMaxCollationBytes / 6) ? 0 : 2;
+                  return units == int32_t(kCollationBytesMax / 6) ? 0 : 2;
               }),
               0);
 
@@ -176,7 +177,7 @@ TEST(LargeCollationTable, OnlyItsFirstLinesAreRead)
     ASSERT_EQ(truncate(sparse.c_str(), off_t(1) << 30), 0);
     ihash_table t;
     ihash_init(&t);
-    EXPECT_TRUE(LoadCollation(sparse, &t));
+    EXPECT_TRUE(LoadCollationFile(sparse, &t).read);
     EXPECT_EQ(t.units, nullptr);
     ihash_close(&t);
 }

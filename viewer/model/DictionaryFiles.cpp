@@ -2,6 +2,7 @@
 
 #include "Charset.h"
 #include "RegularFile.h"
+#include "collation_file.h"
 
 #include <wx/string.h>
 #include <wx/strconv.h>
@@ -97,26 +98,6 @@ bool MakeCharsetConv(const std::string &charset, std::unique_ptr<wxCSConv> &conv
     return true;
 }
 
-bool LoadCollation(const std::string &path, ihash_table *t)
-{
-    std::string text;
-    bool complete = false;
-    if (!ReadRegularFile(path, &text, kMaxCollationBytes, &complete))
-        return false;
-    // A line cut at the limit would be a unit the file does not hold.
-    if (!complete)
-        text.erase(text.rfind('\n') + 1);
-    if (text.empty()) {
-        ihash_close(t);
-        return true;
-    }
-    FilePtr fp(fmemopen(&text[0], text.size(), "r"));
-    if (!fp)
-        return false;
-    ihash_load(t, fp.get());  // replaces the units it had
-    return true;
-}
-
 DictionaryFiles::DictionaryFiles()
 {
     ihmem_init(&index);
@@ -169,7 +150,7 @@ bool LoadDictionaryFiles(const DictionaryDescriptor &d, IndexForm form, Dictiona
     files->recodeApplies = !d.charsetNamed;
     if ((!d.charset.empty() && !MakeCharsetConv(d.charset, files->conv)) || !TextFits(files->textPath))
         return false;
-    if (LoadIndex(d.basePath + ".ind", form, files) && LoadCollation(d.collationPath, &files->collation))
+    if (LoadIndex(d.basePath + ".ind", form, files) && LoadCollationFile(d.collationPath, &files->collation).read)
         return true;
     ihmem_close(&files->index);
     files->sampled.Close();

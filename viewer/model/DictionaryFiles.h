@@ -22,18 +22,6 @@ class wxCSConv;
 // not know (CanonicalCharset), as the folding and the lookup refuse it.
 bool MakeCharsetConv(const std::string &charset, std::unique_ptr<wxCSConv> &conv);
 
-// The most of a collation table file that is read; whole lines up to it
-// are taken, the rest is ignored. A language's table is one line a unit, a
-// few hundred units and under 2 KB; 64 KiB holds thousands (every Latin
-// letter in every case, with room to spare), and as a line is at least two
-// bytes, no file gives more than 32,768 units: a file that is no table
-// cannot fill memory or make the search for each character's unit long.
-constexpr size_t kMaxCollationBytes = 64u << 10;
-
-// Replaces *t with the table in the file path. False, leaving *t as it was,
-// when the file is missing or no regular file (a FIFO, a device, a folder).
-bool LoadCollation(const std::string &path, ihash_table *t);
-
 // The longest text a dictionary can have: the index keeps a line's offset
 // in 32 bits, so no line can start further in.
 constexpr uint64_t kMaxTextBytes = uint64_t(1) << 32;
