@@ -35,6 +35,8 @@ TEST(KeyMap, EachKeyIsDecidedWhereTheWindowsStateSays)
         bool closesEntry;
     } cases[] = {
         {"Ctrl+F toggles", KeyPoint::Hook, 'F', wxMOD_CONTROL, With(true, true), KeyAction::ToggleFullText, 0, false},
+        {"F3 toggles scanning", KeyPoint::Hook, WXK_F3, wxMOD_NONE, With(true, true), KeyAction::ToggleScanning, 0, false},
+        {"Shift+F3 does not", KeyPoint::Hook, WXK_F3, wxMOD_SHIFT, With(false, false), KeyAction::PassOn, 0, false},
         // Escape: the entry shown first, then the full-text mode.
         {"Escape closes the entry", KeyPoint::Hook, WXK_ESCAPE, wxMOD_NONE, With(true, true), KeyAction::CloseEntry, 0, false},
         {"Shift+Escape too", KeyPoint::Hook, WXK_ESCAPE, wxMOD_SHIFT, With(false, true), KeyAction::CloseEntry, 0, false},

@@ -47,12 +47,7 @@ OutsideReach::OutsideReach(wxFrame *theFrame, QuilloPanel *thePanel, std::unique
     toggle->SetToolTip("Look up each word selected in other programs, in a pop-up (F3)");
     toggle->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent &event) { SetScanning(event.IsChecked()); });
     panel->scanToggle = toggle;
-    frame->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent &event) {
-        if (event.GetKeyCode() == WXK_F3 && event.GetModifiers() == wxMOD_NONE)
-            SetScanning(!Scanning());
-        else
-            event.Skip();
-    });
+    panel->SetScanToggle([this] { SetScanning(!Scanning()); });
 }
 
 OutsideReach::~OutsideReach() = default;

@@ -41,6 +41,8 @@ KeyDecision AtHook(int code, int mods, const KeyState &state)
 {
     if (code == 'F' && mods == wxMOD_CONTROL)
         return Do(KeyAction::ToggleFullText);
+    if (code == WXK_F3 && mods == wxMOD_NONE)
+        return Do(KeyAction::ToggleScanning);
     // Escape closes the entry shown first, then leaves the full-text mode.
     if (code == WXK_ESCAPE && state.entryOpen)
         return Do(KeyAction::CloseEntry);

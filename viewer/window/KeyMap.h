@@ -21,6 +21,7 @@ enum class KeyPoint {
 enum class KeyAction {
     PassOn,  // not the window's: the control with the focus handles it
     ToggleFullText,
+    ToggleScanning,  // looking up what other programs select
     LeaveFullText,
     TakeSuggestion,
     ShowTopEntry,

@@ -65,6 +65,11 @@ bool PanelKeys::Carry(const KeyDecision &d)
     case KeyAction::ToggleFullText:
         scans->Toggle();
         return true;
+    case KeyAction::ToggleScanning:
+        if (!toggleScanning)
+            return false;
+        toggleScanning();
+        return true;
     case KeyAction::LeaveFullText:
         scans->Leave();
         return true;

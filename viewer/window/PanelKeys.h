@@ -9,6 +9,9 @@
 
 #include <wx/event.h>
 
+#include <functional>
+#include <utility>
+
 class QuilloGrid;
 class ShownRows;
 class TextScans;
@@ -22,6 +25,9 @@ public:
     // Hooks onto panel, its search box and its grid; all must outlive this.
     PanelKeys(wxWindow *panel, wxTextCtrl *box, QuilloGrid *grid, ShownRows *shown, WholeEntries *entries,
               TextScans *scans, WordOffers *offers);
+
+    // What the scan key does; without it the key goes on to the control.
+    void SetScanToggle(std::function<void()> toggle) { toggleScanning = std::move(toggle); }
 
 private:
     KeyState State() const;
@@ -41,6 +47,7 @@ private:
     WholeEntries *entries;
     TextScans *scans;
     WordOffers *offers;
+    std::function<void()> toggleScanning;
 };
 
 #endif

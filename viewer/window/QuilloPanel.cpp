@@ -160,6 +160,11 @@ void QuilloPanel::SearchWord(bool)
     offers->ShowLabel();
 }
 
+void QuilloPanel::SetScanToggle(std::function<void()> toggle)
+{
+    keys->SetScanToggle(std::move(toggle));
+}
+
 void QuilloPanel::ScrollRows(int32_t delta)
 {
     shown.ScrollRows(delta);

@@ -9,6 +9,7 @@
 #include "ShownRows.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -59,6 +60,8 @@ public:
     const NoMatchCue &Cue() const { return *cue; }
     TextScans &Scans() { return *scans; }
     WordOffers &Offers() { return *offers; }
+    // What the scan key (F3) does: switching scanning, which the app owns.
+    void SetScanToggle(std::function<void()> toggle);
 
 private:
     ShownRows shown;    // the top row, the grid's window of rows, the band, the scroll bar
