@@ -213,6 +213,49 @@ TEST_F(ReachingQuillo, SelectionOfAnotherClientIsLookedUpOnRequest)
     CloseAndExpectCleanExit(dpy, w, first.pid);
 }
 
+// Whether top lies above bottom among the root window's children (no window
+// manager runs on the tests' display, so these are the programs' own).
+bool OverIt(Display *dpy, Window top, Window bottom)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count))
+        return false;
+    int topAt = -1, bottomAt = -1;
+    for (unsigned i = 0; i < count; i++) {
+        topAt = children[i] == top ? int(i) : topAt;
+        bottomAt = children[i] == bottom ? int(i) : bottomAt;
+    }
+    XFree(children);
+    return topAt > bottomAt && bottomAt >= 0;
+}
+
+TEST_F(ReachingQuillo, ALaterStartRaisesTheRunningWindowAndFocusesIt)
+{
+    TracedProgram first = Start();
+    ASSERT_GE(first.pid, 0);
+    const Window w = WaitForWindow(dpy, first.pid);
+    ASSERT_NE(w, 0u);
+    // Another client's window over it, with the keyboard focus.
+    const Window cover = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1000, 800, 0, 0, 0xffffff);
+    XMapRaised(dpy, cover);
+    XSync(dpy, False);
+    ASSERT_TRUE(OverIt(dpy, cover, w));
+    ASSERT_TRUE(Focus(dpy, cover));
+
+    EXPECT_EQ(Run({}), 0);
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (!OverIt(dpy, w, cover) && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(OverIt(dpy, w, cover)) << "the running window stayed under the other one";
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    EXPECT_NE(focus, cover) << "the other window kept the keyboard focus";
+    XDestroyWindow(dpy, cover);
+    CloseAndExpectCleanExit(dpy, w, first.pid);
+}
+
 // A copy of the command without the window program it starts says so, and
 // fails, rather than failing silently.
 TEST(QuilloCommand, SaysWhenItsWindowProgramIsMissing)
