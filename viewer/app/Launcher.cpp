@@ -39,7 +39,8 @@ std::string WindowProgram(const fs::path &self)
 // Replaces this process with the window program, with the same arguments
 // and environment. The window program finds the dictionary folder from its
 // first argument as this one did: a bare name (a start through PATH) is
-// given the folder it was found in.
+// given this executable's folder, which the window program would otherwise
+// take from its own file.
 int StartWindowProgram(char **argv)
 {
     std::error_code ec;
@@ -53,8 +54,7 @@ int StartWindowProgram(char **argv)
     std::string first = argv[0];
     if (first.find('/') == std::string::npos)
         first = (self.parent_path() / first).string();
-    std::vector<char *> args(argv, argv + 1);
-    args[0] = first.data();
+    std::vector<char *> args{first.data()};
     for (char **arg = argv + 1; *arg; arg++)
         args.push_back(*arg);
     args.push_back(nullptr);
