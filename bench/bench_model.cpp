@@ -204,7 +204,7 @@ int main(int argc, char **argv)
     // Baseline: one fopen+fseek+fgets+fclose at a random line start.
     std::vector<double> base;
     for (int i = 0; i < 4000; i++) {
-        uint32_t e = rng() % (ref.index.last + 1);
+        uint32_t e = uint32_t(rng() % (ref.index.last + 1));
         auto t0 = Clock::now();
         FILE *bf = std::fopen(ref.textPath.c_str(), "r");
         char buf[1000];
@@ -379,7 +379,7 @@ int main(int argc, char **argv)
     // random places and at the middle and end of the largest group.
     std::vector<uint32_t> rows;
     for (int i = 0; i < 2000; i++)
-        rows.push_back(rng() % uint32_t(m.rowCount));
+        rows.push_back(uint32_t(rng() % uint32_t(m.rowCount)));
     std::vector<std::pair<uint32_t, uint32_t>> groups;  // (lines, first row)
     for (uint32_t e = 0; e < ref.index.last; e++) {
         uint32_t first = ref.index.entries[e].line, n = ref.index.entries[e + 1].line - first;
@@ -421,7 +421,7 @@ int main(int argc, char **argv)
             Check(t == ref.Row(o.first), "row", std::to_string(o.first));
         }
         for (int k = 0; k < 200; k++)
-            screens.push_back(screen(fresh, rng() % uint32_t(m.rowCount)));
+            screens.push_back(screen(fresh, uint32_t(rng() % uint32_t(m.rowCount))));
     }
     for (int i = 0; i < 11; i++) {
         auto t0 = Clock::now();

@@ -392,9 +392,9 @@ bool InflateChunks(const unsigned char *f, const DictzipChunks &z, char *text)
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     auto work = [&] {
-        z_stream z;
-        std::memset(&z, 0, sizeof z);
-        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+        z_stream stream;
+        std::memset(&stream, 0, sizeof stream);
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
             failed = true;
             return;
         }
@@ -402,30 +402,30 @@ bool InflateChunks(const unsigned char *f, const DictzipChunks &z, char *text)
             const bool last = i + 1 == chunks;
             const size_t want = last ? size_t(lastLen) : chunkLen;
             unsigned char *dst = reinterpret_cast<unsigned char *>(text) + i * chunkLen;
-            inflateReset(&z);
-            z.next_in = const_cast<unsigned char *>(f + start[i]);
-            z.avail_in = unsigned(start[i + 1] - start[i]);
-            z.next_out = dst;
-            z.avail_out = unsigned(want);
-            int r = inflate(&z, Z_SYNC_FLUSH);
-            if (r == Z_OK && z.avail_out == 0 && z.avail_in > 0) {
+            inflateReset(&stream);
+            stream.next_in = const_cast<unsigned char *>(f + start[i]);
+            stream.avail_in = unsigned(start[i + 1] - start[i]);
+            stream.next_out = dst;
+            stream.avail_out = unsigned(want);
+            int r = inflate(&stream, Z_SYNC_FLUSH);
+            if (r == Z_OK && stream.avail_out == 0 && stream.avail_in > 0) {
                 // The flush marker or the end may still wait: nothing more
                 // may come out of it.
                 unsigned char spare[64];
-                z.next_out = spare;
-                z.avail_out = sizeof spare;
-                r = inflate(&z, Z_SYNC_FLUSH);
-                if (z.avail_out != sizeof spare)
+                stream.next_out = spare;
+                stream.avail_out = sizeof spare;
+                r = inflate(&stream, Z_SYNC_FLUSH);
+                if (stream.avail_out != sizeof spare)
                     r = Z_DATA_ERROR;
             }
-            bool ok = z.avail_in == 0 && z.total_out == want && (last ? r == Z_STREAM_END : r == Z_OK);
+            bool ok = stream.avail_in == 0 && stream.total_out == want && (last ? r == Z_STREAM_END : r == Z_OK);
             if (!ok) {
                 failed = true;
                 break;
             }
             crc[i] = uint32_t(crc32(0L, dst, unsigned(want)));
         }
-        inflateEnd(&z);
+        inflateEnd(&stream);
     };
     unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     threads = unsigned(std::min<size_t>(threads, chunks));

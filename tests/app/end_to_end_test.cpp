@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Launches, QuilloExecutable,
                          ::testing::Values(Launch{"FullPath", false, true},
                                            Launch{"BareName", true, true},
                                            Launch{"Installed", true, false}),
-                         [](const ::testing::TestParamInfo<Launch> &info) { return info.param.what; });
+                         [](const ::testing::TestParamInfo<Launch> &test) { return test.param.what; });
 
 // A FIFO where "Quillo.ini" should be: opening it for reading used to wait
 // for a writer, before any window came up. It reads as a missing file: the

@@ -102,9 +102,9 @@ TEST_P(DamagedFile, LoadsOrKeepsTheDictionaryBeforeAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(AllKinds, DamagedFile,
                          ::testing::Combine(::testing::Values(Kind::Index, Kind::Collation, Kind::Text),
                                             ::testing::ValuesIn(kAllDamages)),
-                         [](const auto &info) {
-                             return std::string(KindName(std::get<0>(info.param))) +
-                                    DamageName(std::get<1>(info.param));
+                         [](const auto &test) {
+                             return std::string(KindName(std::get<0>(test.param))) +
+                                    DamageName(std::get<1>(test.param));
                          });
 
 // The text changed after the index was made.
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangedText{"HugeLine", OneHugeLine},
         ChangedText{"NoLineFeeds", NoLineFeeds},
         ChangedText{"NulBytes", NulBytes}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(DamagedModel, IndexPromisingMoreLinesShowsEmptyRowsPastTheText)
 {

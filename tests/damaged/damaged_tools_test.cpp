@@ -93,10 +93,10 @@ TEST_P(DamagedStripperInput, FailsCleanlyOrWritesAReadableIndex)
 INSTANTIATE_TEST_SUITE_P(All, DamagedStripperInput,
                          ::testing::Combine(::testing::Values(Input::SourceIndex, Input::Dictionary),
                                             ::testing::ValuesIn(kAllDamages)),
-                         [](const auto &info) {
-                             return std::string(std::get<0>(info.param) == Input::SourceIndex ? "SourceIndex"
+                         [](const auto &test) {
+                             return std::string(std::get<0>(test.param) == Input::SourceIndex ? "SourceIndex"
                                                                                                : "Dictionary") +
-                                    DamageName(std::get<1>(info.param));
+                                    DamageName(std::get<1>(test.param));
                          });
 
 enum class BuildInput { Dictionary, Collation };
@@ -136,10 +136,10 @@ TEST_P(DamagedDictbuildInput, FailsCleanlyOrWritesAReadableIndex)
 INSTANTIATE_TEST_SUITE_P(All, DamagedDictbuildInput,
                          ::testing::Combine(::testing::Values(BuildInput::Dictionary, BuildInput::Collation),
                                             ::testing::ValuesIn(kAllDamages)),
-                         [](const auto &info) {
-                             return std::string(std::get<0>(info.param) == BuildInput::Dictionary ? "Dictionary"
+                         [](const auto &test) {
+                             return std::string(std::get<0>(test.param) == BuildInput::Dictionary ? "Dictionary"
                                                                                                  : "Collation") +
-                                    DamageName(std::get<1>(info.param));
+                                    DamageName(std::get<1>(test.param));
                          });
 
 }  // namespace

@@ -160,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, DamagedWindow,
                          ::testing::Combine(::testing::Values(Kind::Config, Kind::Recode, Kind::Index,
                                                               Kind::Collation, Kind::Text, Kind::Picture),
                                             ::testing::ValuesIn(kAllDamages)),
-                         [](const auto &info) {
-                             return std::string(KindName(std::get<0>(info.param))) +
-                                    DamageName(std::get<1>(info.param));
+                         [](const auto &test) {
+                             return std::string(KindName(std::get<0>(test.param))) +
+                                    DamageName(std::get<1>(test.param));
                          });
 
 }  // namespace

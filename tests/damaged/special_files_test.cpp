@@ -149,7 +149,7 @@ TEST_P(SpecialFile, TextReadsAsMissing)
 
 INSTANTIATE_TEST_SUITE_P(All, SpecialFile,
                          ::testing::Values(Special::Fifo, Special::DevZero, Special::Folder),
-                         [](const auto &info) { return std::string(SpecialName(info.param)); });
+                         [](const auto &test) { return std::string(SpecialName(test.param)); });
 
 // A table far larger than any language needs: only the whole lines of its
 // first kCollationBytesMax are read, at once.

@@ -124,7 +124,7 @@ TEST(CharsetShortcuts, TrickyTextAgreesWithIconv)
             std::string s;
             int n = int(rng() % 30);
             for (int j = 0; j < n; j++) {
-                uint32_t r = rng();
+                uint32_t r = uint32_t(rng());  // the engine gives 32 bits
                 if (r % 50 == 0)
                     s += char(rng());
                 else

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"UnknownProgramFolderStillFindsHome", {"", false, "", "", "/home/u"},
                    "/home/u/.local/share/quillo"},
         FolderCase{"NothingSet", {"/usr/bin", false, "", "", ""}, ""}),
-    [](const ::testing::TestParamInfo<FolderCase> &info) { return info.param.what; });
+    [](const ::testing::TestParamInfo<FolderCase> &test) { return test.param.what; });
 
 TEST(ProgramFolder, DirectoryPartOfThePathOrTheRunningExecutable)
 {

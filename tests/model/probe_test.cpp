@@ -76,7 +76,7 @@ TEST(DictionaryProbe, BisectsAGroupTooLargeToReadLineByLine)
     // the bisection.
     std::vector<std::string> heads = {"mmml", "mmmm"};
     for (char a = 'a'; a <= 'z'; a++)
-        for (char b = 'a'; b <= 'z'; b += (a % 3 == 0 ? 1 : 2))
+        for (char b = 'a'; b <= 'z'; b = char(b + (a % 3 == 0 ? 1 : 2)))
             heads.push_back(std::string("mmmm") + a + b);
     heads.push_back("mmmmzz zz");
     heads.push_back("mmmn");

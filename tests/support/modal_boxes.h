@@ -32,7 +32,7 @@ protected:
 class AnsweredBoxes : public wxModalDialogHook {
 public:
     enum class Boxes { Fail, Keep };
-    explicit AnsweredBoxes(Boxes boxes = Boxes::Fail) : fail_(boxes == Boxes::Fail) { Register(); }
+    explicit AnsweredBoxes(Boxes answered = Boxes::Fail) : fail_(answered == Boxes::Fail) { Register(); }
 
     std::vector<std::pair<wxString, wxString>> boxes;  // caption and text of each box answered
     // The last box answered as "caption: text"; empty before the first.

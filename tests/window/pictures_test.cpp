@@ -267,12 +267,12 @@ TEST_F(PicturesTest, ButtonsCarryTheFullNameTheirKeysAndAnAccessibleName)
     wxUIActionSimulator sim;
     const wxRect at = button->GetScreenRect();
     sim.MouseMove(at.x + at.width / 2, at.y + at.height / 2);
-    wxString shown;
-    for (int waited = 0; waited < 3000 && shown.empty(); waited += 50) {
+    wxString tip;
+    for (int waited = 0; waited < 3000 && tip.empty(); waited += 50) {
         PumpEvents(50);
-        shown = ShownToolTip();
+        tip = ShownToolTip();
     }
-    EXPECT_EQ(shown, name + "\n" + DictionaryBar::kSwitchHint);
+    EXPECT_EQ(tip, name + "\n" + DictionaryBar::kSwitchHint);
     sim.MouseMove(0, 0);
     PumpEvents(50);
 #endif

@@ -24,7 +24,7 @@ const wxUniChar::value_type kFirstFallbackCode = 0x0250;
 // and the advances of the characters it sums, in the font dc holds.
 class WrapMeasures : public WrapMeasure {
 public:
-    explicit WrapMeasures(wxDC &dc) : dc(dc) {}
+    explicit WrapMeasures(wxDC &measuringDC) : dc(measuringDC) {}
 
     int Width(const wxString &text) override
     {

@@ -79,22 +79,21 @@ wxBEGIN_EVENT_TABLE(QuilloBitmap, wxStaticBitmap)
     EVT_BUTTON(-1, QuilloBitmap::OnClick)
 wxEND_EVENT_TABLE()
 
-QuilloBitmap::QuilloBitmap(wxWindow *parent, wxWindowID id, const wxBitmapBundle &picture,
+QuilloBitmap::QuilloBitmap(wxWindow *parent, wxWindowID id, const wxBitmapBundle &thePicture,
                            const wxPoint &pos, const wxSize &size,
-                           const wxBitmapBundle &onBackground, const wxBitmapBundle &offBackground)
-    : wxStaticBitmap(parent, id, picture, pos, size, 0),
+                           const wxBitmapBundle &onLook, const wxBitmapBundle &offLook)
+    : wxStaticBitmap(parent, id, thePicture, pos, size, 0),
       state(false),
-      picture(picture),
-      onBackground(onBackground),
-      offBackground(offBackground)
+      picture(thePicture),
+      onBackground(onLook),
+      offBackground(offLook)
 {
     ShowLook(false);
 }
 
-QuilloBitmap::QuilloBitmap(wxWindow *parent, wxWindowID id, wxBitmap *picture, const wxPoint &pos,
-                           const wxSize &size, wxBitmap *onBackground, wxBitmap *offBackground)
-    : QuilloBitmap(parent, id, BundleOf(picture), pos, size, BundleOf(onBackground),
-                   BundleOf(offBackground))
+QuilloBitmap::QuilloBitmap(wxWindow *parent, wxWindowID id, wxBitmap *thePicture, const wxPoint &pos,
+                           const wxSize &size, wxBitmap *onLook, wxBitmap *offLook)
+    : QuilloBitmap(parent, id, BundleOf(thePicture), pos, size, BundleOf(onLook), BundleOf(offLook))
 {
 }
 
