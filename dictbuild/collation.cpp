@@ -17,7 +17,8 @@
 
 namespace {
 
-/* The viewer reads a table line in pieces of 99 bytes, its newline included. */
+/* A table line is a unit of at most nine characters, a tab and a code:
+** a line longer than this is no table's. */
 const size_t kTableLineMax = 98;
 
 bool ReadTableFile(const std::string &path, std::string *text, std::string *err)
