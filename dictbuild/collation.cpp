@@ -45,31 +45,12 @@ bool ReadTableFile(const std::string &path, std::string *text, std::string *err)
     return true;
 }
 
-/* Calls each(line, number) for every line of text, carriage return removed. */
-template <class Each>
-bool ForEachTextLine(const std::string &text, Each each)
-{
-    uint64_t lineNo = 0;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        size_t len = end - at;
-        while (len > 0 && text[at + len - 1] == '\r')
-            len--;
-        if (!each(text.substr(at, len), ++lineNo))
-            return false;
-        at = end + 1;
-    }
-    return true;
-}
-
 /* Checks every line of a table: "unit<TAB>code", a code in 1..254. */
 bool CheckTableLines(const std::string &name, const std::string &text, std::vector<std::string> *warnings,
                      std::string *err)
 {
     bool singleSeen[256] = {};
-    return ForEachTextLine(text, [&](const std::string &line, uint64_t lineNo) {
+    return ForEachTableLine(text, [&](const std::string &line, uint64_t lineNo) {
         if (line.empty())
             return true;
         if (line.size() > kTableLineMax) {
@@ -208,7 +189,7 @@ bool ConvertCollation(const std::string &utf8Text, const std::string &charset, s
     CharsetConverter conv;
     if (!conv.Open("UTF-8", charset, err))
         return false;
-    ForEachTextLine(utf8Text, [&](const std::string &line, uint64_t) {
+    ForEachTableLine(utf8Text, [&](const std::string &line, uint64_t) {
         size_t tab = line.find('\t');
         if (tab == std::string::npos) {
             *out += line + "\n";  // left for the check to tell

@@ -10,16 +10,10 @@ CollationLoad LoadCollationBytes(std::string text, ihash_table *t)
         text.erase(0, 3);
     std::string lines;
     lines.reserve(text.size());
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        size_t len = end - at;
-        while (len > 0 && text[at + len - 1] == '\r')
-            len--;
-        lines.append(text, at, len).push_back('\n');
-        at = end + 1;
-    }
+    ForEachTableLine(text, [&lines](const std::string &line, uint64_t) {
+        lines.append(line).push_back('\n');
+        return true;
+    });
     if (lines.empty()) {
         ihash_close(t);
         return load;

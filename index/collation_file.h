@@ -9,6 +9,7 @@
 #include "ihash.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 /* The most of a table file that is read: whole lines up to it are taken,
@@ -23,6 +24,27 @@ struct CollationLoad {
     bool read = false;   /* the text was read: a regular file, memory for it */
     bool units = false;  /* at least one unit was loaded */
 };
+
+/* Calls each(line, number) for every line of a table's text, numbered from
+** 1, carriage returns at its end removed; stops when each returns false
+** and returns whether it went through. */
+template <class Each>
+bool ForEachTableLine(const std::string &text, Each each)
+{
+    uint64_t lineNo = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        size_t len = end - at;
+        while (len > 0 && text[at + len - 1] == '\r')
+            len--;
+        if (!each(text.substr(at, len), ++lineNo))
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
 
 /* Replaces t's units with the table text holds: a byte order mark at its
 ** start and carriage returns at line ends are left out, and each line is
