@@ -288,20 +288,39 @@ int Near(const std::string &data)
     for (size_t i = 0; i < std::min<size_t>(words.size(), 8); i++)
         sample.push_back(words[i * (words.size() / std::min<size_t>(words.size(), 8))]);
     const std::vector<int> plain = PlainLeastEdits(d.basePath + ".txt", text.Collation(), classes, sample);
+    // The walk keeps its best few hundred answers: a word that begins
+    // hundreds of headwords once its accents are left aside ("\xE1fk" of
+    // "afk...") fills them with those, which rank before any whole headword
+    // an edit away. Such a word is counted apart, not compared.
+    const auto rank = [](const NearMiss &m) { return m.folded ? 0 : 2 * m.edits + (m.prefixOnly ? 1 : 0); };
     bool ok = true;
+    size_t compared = 0;
     for (size_t k = 0; k < sample.size(); k++) {
+        const std::vector<NearMiss> all = FindNearMisses(text, classes, sample[k], 1000);
         int walked = 99;
-        for (const NearMiss &m : FindNearMisses(text, classes, sample[k], 1000))
+        for (const NearMiss &m : all)
             if (!m.prefixOnly)
                 walked = std::min(walked, m.edits);
+        const bool outranked = walked > plain[k] && all.size() >= 256 && rank(all.back()) < 2 * plain[k];
+        if (outranked) {
+            std::printf("INFO near misses of %s: %zu answers rank before a whole headword at %d edit(s)\n",
+                        sample[k].c_str(), all.size(), plain[k]);
+            continue;
+        }
+        compared++;
         if (std::min(plain[k], 3) != std::min(walked, 3)) {
             ok = false;
             std::printf("CHECK FAILED: near misses of %s: %d edits by the walk, %d by a plain scan\n",
                         sample[k].c_str(), walked, plain[k]);
         }
     }
+    if (ok && compared == 0) {
+        ok = false;
+        std::printf("CHECK FAILED: no word of the sample could be compared with a plain scan\n");
+    }
     if (ok)
-        std::printf("CHECK ok: the walk's nearest headwords agree with a plain scan for %zu words\n", sample.size());
+        std::printf("CHECK ok: the walk's nearest headwords agree with a plain scan for %zu of %zu words\n",
+                    compared, sample.size());
     Result("10f near misses over the whole dictionary, p99", p99, "ms", 50);
     return 0;
 }
