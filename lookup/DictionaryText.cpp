@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +28,21 @@ std::array<char, 256> ChainPairs(const std::vector<std::pair<char, char>> &pairs
                 x = to;
     }
     return t;
+}
+
+// Reads up to size bytes at offset: how many there were.
+size_t ReadUpTo(int fd, uint64_t offset, char *to, size_t size)
+{
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = pread(fd, to + got, size - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    return got;
 }
 
 } // namespace
@@ -88,8 +102,6 @@ std::string TextCodec::ToUtf8(const std::string &bytes) const
 
 DictionaryText::~DictionaryText()
 {
-    if (map)
-        munmap(const_cast<unsigned char *>(map), mapBytes);
     if (fd >= 0)
         close(fd);
     if (collationLoaded)
@@ -121,19 +133,24 @@ bool DictionaryText::Open(const DictionaryDescriptor &d, const std::vector<std::
         *error = ifd < 0 ? "no index " + indexPath : "damaged index " + indexPath;
         return false;
     }
-    mapBytes = size_t(st.st_size);
-    void *m = mmap(nullptr, mapBytes, PROT_READ, MAP_PRIVATE, ifd, 0);
-    close(ifd);
-    if (m == MAP_FAILED) {
-        *error = "cannot read " + indexPath;
-        map = nullptr;
+    // The count first, so that a damaged header costs no read of the rest;
+    // then all of it, read rather than mapped: a mapped file cut short
+    // while open would end the program at the next access past its end.
+    char count[4];
+    uint32_t last = 0;
+    if (ReadUpTo(ifd, 0, count, 4) == 4)
+        std::memcpy(&last, count, 4);
+    if (uint64_t(last) + 1 != uint64_t(st.st_size - 4) / 12) {
+        close(ifd);
+        *error = "damaged index " + indexPath;
         return false;
     }
-    map = static_cast<const unsigned char *>(m);
-    uint32_t last;
-    std::memcpy(&last, map, 4);
-    if (uint64_t(last) + 1 != (mapBytes - 4) / 12) {
-        *error = "damaged index " + indexPath;
+    index.resize(size_t(st.st_size));
+    const bool read = ReadUpTo(ifd, 0, reinterpret_cast<char *>(index.data()), index.size()) == index.size();
+    close(ifd);
+    if (!read) {
+        index.clear();
+        *error = "cannot read " + indexPath;
         return false;
     }
     entryCount = last + 1;
@@ -147,7 +164,7 @@ bool DictionaryText::Open(const DictionaryDescriptor &d, const std::vector<std::
 uint32_t DictionaryText::Field(uint32_t e, int column) const
 {
     uint32_t v;
-    std::memcpy(&v, map + 4 + size_t(e) * 12 + size_t(column) * 4, 4);
+    std::memcpy(&v, index.data() + 4 + size_t(e) * 12 + size_t(column) * 4, 4);
     return v;
 }
 
@@ -186,16 +203,7 @@ bool DictionaryText::Read(uint64_t from, uint64_t to, std::string *out) const
         return fd >= 0;
     reads.fetch_add(1, std::memory_order_relaxed);
     out->resize(size_t(to - from));
-    size_t got = 0;
-    while (got < out->size()) {
-        const ssize_t n = pread(fd, &(*out)[got], out->size() - got, off_t(from + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
-    out->resize(got);
+    out->resize(ReadUpTo(fd, from, &(*out)[0], out->size()));
     return true;
 }
 

@@ -1,5 +1,5 @@
-// One dictionary read for lookups without a window: its binary index mapped
-// read-only, its collation table, its text read through one descriptor, and
+// One dictionary read for lookups without a window: its binary index read
+// into memory, its collation table, its text read through one descriptor, and
 // the bytes of its charset turned into UTF-8 and back. Lines are named by
 // where they start in the text.
 //
@@ -107,8 +107,7 @@ private:
     ihash_table collation{};
     ihash_fast fast{};
     bool collationLoaded = false;
-    const unsigned char *map = nullptr;  // the mapped index file
-    size_t mapBytes = 0;
+    std::vector<unsigned char> index;  // the index file as read at the open
     uint32_t entryCount = 0;
     int fd = -1;            // the text; -1 when missing
     uint64_t textBytes = 0;  // its size when opened

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // A Hunspell dictionary of ours: plural "-s", past "-ed".
@@ -166,4 +168,31 @@ TEST(WordLookup, AsksNothingNearWhenNoOffersAreWanted)
     // The near misses read the text: the count sees them.
     EXPECT_GT(readsOf([&] { found = lookup.Find("yelow"); }), headword);
     EXPECT_FALSE(found.empty());
+}
+
+// The index cut short or emptied under an open dictionary: lookups go on
+// from the index as it was read at the open (a mapped index ended the
+// program at the first access past its new end). A text cut short reads
+// less and finds less.
+TEST(WordLookup, FilesCutShortUnderAnOpenDictionaryEndNothing)
+{
+    TempDir dir;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 2000; ++i)
+        lines.push_back("word" + std::to_string(10000 + i) + "\tentry " + std::to_string(i));
+    const DictionaryDescriptor d = WriteLanguageDictionary(dir, "long", "en", lines);
+    DictionaryText text;
+    std::string error;
+    ASSERT_TRUE(text.Open(d, {}, &error)) << error;
+    WordLookup lookup(text, nullptr);
+    ASSERT_FALSE(lookup.Find("word11999").empty());
+
+    ASSERT_EQ(truncate((d.basePath + ".ind").c_str(), 0), 0);
+    const std::vector<Candidate> found = lookup.Find("word11999");
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0].headword, "word11999");
+
+    ASSERT_EQ(truncate((d.basePath + ".txt").c_str(), 100), 0);
+    lookup.Find("word11999");
+    lookup.Find("wrod11999");
 }
