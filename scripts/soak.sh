@@ -154,7 +154,8 @@ if [ $status -eq 0 ] && kill -0 "$pid" 2>/dev/null; then
   "$work/close_window" "$win" || true
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
   if kill -0 "$pid" 2>/dev/null; then
-    echo "soak: the viewer did not close" >&2
+    echo "soak: the viewer did not close; its windows on screen:" \
+      "$(xdotool search --onlyvisible --pid "$pid" --name . getwindowname %@ 2>/dev/null | paste -sd '|')" >&2
     status=1
   elif ! wait "$pid"; then
     status=1

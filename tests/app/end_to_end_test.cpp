@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -288,5 +289,50 @@ TEST_F(QuilloInUse, TypesSwitchesByKeyAndByButtonAndShowsTheRightRows)
         EXPECT_TRUE(trace.WaitFor("Escape", {{"name", "English-German"}, {"top", "3"}, {"word", "church"}}));
     }
     CloseAndExpectCleanExit(dpy, w, pid);
+    XCloseDisplay(dpy);
+}
+
+// A close request for the window while one of its message boxes is up
+// closes the program. The toolkit drops the request while a modal box runs,
+// and the program used to stay, with the box, after the window manager had
+// asked it to go.
+TEST_F(QuilloInUse, ClosesOnRequestWhileAMessageBoxIsUp)
+{
+    const char *display = getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "needs an X display (run under xvfb-run)";
+    Display *dpy = OpenInputDisplay();
+    ASSERT_NE(dpy, nullptr) << "no display with the test extension";
+
+    struct Box {
+        const char *what;
+        const char *title;
+        std::function<void(Window)> open;
+    };
+    const std::vector<Box> boxes{
+        // The logo, top right.
+        {"the About box", "About Quillo...", [dpy](Window w) { Click(dpy, w, kWidth - 14, 14); }},
+        {"the warning of a failed switch", "Quillo error",
+         [this, dpy](Window) {
+             fs::remove(programDir / "data/english.txt");
+             fs::remove(programDir / "data/english.ind");
+             Tap(dpy, XK_Right, XK_Alt_L);
+         }},
+    };
+    for (const Box &box : boxes) {
+        SCOPED_TRACE(box.what);
+        TracedProgram viewer =
+            StartTraced(programDir / "Quillo", "/", false, EnvironmentWith({"QUILLO_TRACE=1"}));
+        ASSERT_GE(viewer.pid, 0);
+        const Window w = WaitForWindow(dpy, viewer.pid);
+        EXPECT_NE(w, 0u) << "no window titled \"" << kQuilloTitle << "\" appeared";
+        if (w) {
+            EXPECT_TRUE(viewer.trace->WaitFor("start", {{"dictionary", "0"}}));
+            EXPECT_TRUE(WaitForSize(dpy, w, kWidth, kHeight));
+            EXPECT_TRUE(Focus(dpy, w));
+            box.open(w);
+            EXPECT_NE(WaitForWindow(dpy, viewer.pid, box.title), 0u) << "the box did not come up";
+        }
+        CloseAndExpectCleanExit(dpy, w, viewer.pid);
+    }
     XCloseDisplay(dpy);
 }

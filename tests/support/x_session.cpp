@@ -115,13 +115,13 @@ Window FindWindow(Display *dpy, Window under, pid_t pid, const std::string &titl
     return FindWindowUnder(dpy, under, pid, title);
 }
 
-Window WaitForWindow(Display *dpy, pid_t pid)
+Window WaitForWindow(Display *dpy, pid_t pid, const std::string &title)
 {
     Window w = 0;
     const auto end = std::chrono::steady_clock::now() + kProgramTimeout;
     while (std::chrono::steady_clock::now() < end) {
         if (!w)
-            w = FindWindow(dpy, DefaultRootWindow(dpy), pid);
+            w = FindWindow(dpy, DefaultRootWindow(dpy), pid, title);
         if (w) {
             ErrorTrap trap(dpy);
             if (Viewable(dpy, w))

@@ -38,9 +38,9 @@ long WindowPid(Display *dpy, Window w);
 // The window below under titled title that belongs to pid, or 0.
 Window FindWindow(Display *dpy, Window under, pid_t pid, const std::string &title = kQuilloTitle);
 
-// The window of pid, waited for up to kProgramTimeout until it is on screen
-// (mapped and viewable, so that it can be shot); 0 if none came.
-Window WaitForWindow(Display *dpy, pid_t pid);
+// The window of pid titled title, waited for up to kProgramTimeout until it
+// is on screen (mapped and viewable, so that it can be shot); 0 if none came.
+Window WaitForWindow(Display *dpy, pid_t pid, const std::string &title = kQuilloTitle);
 
 // The environment of the test with each "name=value" of set in place.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string> &set);

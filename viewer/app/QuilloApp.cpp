@@ -1,6 +1,7 @@
 #include "QuilloApp.h"
 
 #include "AllocatorSettings.h"
+#include "CloseUnderBoxes.h"
 #include "OutsideReach.h"
 #include "QuilloFolders.h"
 #include "QuilloIcon.h"
@@ -83,6 +84,7 @@ bool QuilloApp::OnInit()
         frame->SetClientObject(reach);
         reach->Apply(startRequest, false);
     }
+    KeepClosableUnderBoxes(frame);
     frame->Show(true);
     return true;
 }
