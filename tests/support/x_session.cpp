@@ -14,6 +14,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 
 extern char **environ;
 
@@ -245,8 +246,23 @@ std::optional<Shot> Grab(Display *dpy, Window w)
     XWindowAttributes attrs{};
     if (!XGetWindowAttributes(dpy, w, &attrs))
         return std::nullopt;
-    XImage *image = XGetImage(dpy, w, 0, 0, unsigned(attrs.width), unsigned(attrs.height), AllPlanes,
-                              ZPixmap);
+    // Tests share the display, and windows without a window manager open
+    // over each other: the window is read from a picture of its own that
+    // the server keeps while it is redirected (from the first shot on, for
+    // as long as this connection lasts), not from the screen, where another
+    // window may cover it. Its first shot may hold no drawing yet: callers
+    // wait for a picture that has settled.
+    int eventBase = 0, errorBase = 0;
+    Pixmap picture = 0;
+    if (XCompositeQueryExtension(dpy, &eventBase, &errorBase)) {
+        XCompositeRedirectWindow(dpy, w, CompositeRedirectAutomatic);
+        picture = XCompositeNameWindowPixmap(dpy, w);
+        XSync(dpy, False);
+    }
+    XImage *image = XGetImage(dpy, picture ? picture : w, 0, 0, unsigned(attrs.width), unsigned(attrs.height),
+                              AllPlanes, ZPixmap);
+    if (picture)
+        XFreePixmap(dpy, picture);
     if (!image)
         return std::nullopt;
     Shot shot;
