@@ -7,7 +7,13 @@
 // rows of the band the grid does not show) is done and drawn, and timed
 // apart.
 //
-//   bench_keys DIR     (DIR as for bench_model)
+// The auto-sized keystrokes are typed again without the lemmas: on the same
+// text and index seen through a folder of links (DIR/plain) that holds no
+// forms and names no Hunspell dictionary, in turns with the dictionary
+// that has them.
+//
+//   bench_keys DIR [--auto-sized]   (DIR as for bench_model; --auto-sized:
+//                                    only the auto-sized keystrokes)
 #include "AllocatorSettings.h"
 #include "BigGridTable.h"
 #include "QuilloPanel.h"
@@ -20,8 +26,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <string>
 #include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -62,6 +70,7 @@ public:
             return false;
         ApplyAllocatorSettings();
         dir = argv[1].ToStdString();
+        onlyAutoSized = argc > 2 && argv[2] == "--auto-sized";
         // Pictures the panel cannot find are told on standard error, not in
         // a dialog that would wait for a click.
         delete wxLog::SetActiveTarget(new wxLogStderr);
@@ -89,12 +98,27 @@ private:
     // Of each keystroke, the work left to idle time, timed apart.
     std::vector<double> idleTimes;
 
-    std::vector<double> Type(bool autoSize, const std::vector<std::string> &words)
+    // The folder of links to the dictionary without its sources of forms;
+    // "" when it cannot be made.
+    std::string PlainFolder() const
+    {
+        const std::string plain = dir + "/plain";
+        mkdir(plain.c_str(), 0755);
+        for (const char *name : {"skew.txt", "skew.ind"}) {
+            const std::string link = plain + "/" + name, target = dir + "/" + name;
+            unlink(link.c_str());
+            if (symlink(target.c_str(), link.c_str()) != 0)
+                return std::string();
+        }
+        return plain;
+    }
+
+    std::vector<double> Type(bool autoSize, const std::vector<std::string> &words, const std::string &folder = "")
     {
         searchTimes.clear();
         idleTimes.clear();
         DictionaryDescriptor d;
-        d.basePath = dir + "/skew";
+        d.basePath = (folder.empty() ? dir : folder) + "/skew";
         d.collationPath = dir + "/lang.bench";
         d.rowHeight = 20;
         d.autoSizeRows = autoSize;
@@ -140,6 +164,13 @@ private:
         std::vector<std::string> typed;
         for (size_t i = 0; i < words.size(); i += 10)
             typed.push_back(words[i]);
+        if (onlyAutoSized) {
+            AutoSizedWithAndWithoutLemmas(typed);
+            std::fflush(stdout);
+            frame->Destroy();
+            ExitMainLoop();
+            return;
+        }
         for (bool autoSize : {false, true}) {
             std::vector<double> t = Type(autoSize, typed);
             double p99 = Quantile(t, 0.99);
@@ -156,11 +187,38 @@ private:
             std::printf("RESULT|6%s keystroke p99%s|%.2f|ms|%g|%s\n", autoSize ? "b" : "a",
                         autoSize ? ", auto-sized rows" : "", p99, goal, p99 <= goal ? "met" : "missed");
         }
+        AutoSizedWithAndWithoutLemmas(typed);
         TypeWithTenDictionaries(typed);
         Floor(panel->table->GetNumberRows());
         std::fflush(stdout);
         frame->Destroy();
         ExitMainLoop();
+    }
+
+    // The auto-sized keystrokes with the lemmas looked up and without, in
+    // three turns each: what the lemmas cost of goal 6b.
+    void AutoSizedWithAndWithoutLemmas(const std::vector<std::string> &typed)
+    {
+        const std::string plain = PlainFolder();
+        if (plain.empty()) {
+            std::printf("INFO auto-sized keystrokes without the lemmas: no folder of links in %s\n", dir.c_str());
+            return;
+        }
+        // The rows found stay those of goal 6b's keystrokes, for Floor.
+        const std::vector<int> kept = found;
+        std::vector<double> with, without;
+        for (int turn = 0; turn < 3; turn++) {
+            const std::vector<double> a = Type(true, typed);
+            with.insert(with.end(), a.begin(), a.end());
+            const std::vector<double> b = Type(true, typed, plain);
+            without.insert(without.end(), b.begin(), b.end());
+        }
+        found = kept;
+        const double p99With = Quantile(with, 0.99), p99Without = Quantile(without, 0.99);
+        std::printf("INFO auto-sized keystrokes in three turns: with the lemmas median %.2f ms, p99 %.2f ms; "
+                    "without median %.2f ms, p99 %.2f ms; the lemmas cost %.2f ms of the p99 (%.0f %%)\n",
+                    Quantile(with, 0.5), p99With, Quantile(without, 0.5), p99Without, p99With - p99Without,
+                    100.0 * (p99With - p99Without) / p99With);
     }
 
     // The same words typed with ten dictionaries configured, each with a
@@ -246,6 +304,7 @@ private:
     };
 
     std::string dir;
+    bool onlyAutoSized = false;
     wxFrame *frame = nullptr;
     QuilloPanel *panel = nullptr;
     int status = 0;
