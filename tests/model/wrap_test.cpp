@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,56 @@ TEST(WrapText, BreaksAsTheToolkitsWrappingRendererBreaks)
         for (const wxString &line : WrapText(c.text, c.maxWidth, font))
             lines.push_back(line.ToStdString());
         EXPECT_EQ(lines, c.lines);
+    }
+}
+
+
+// The made-up font with some widths kept: it tells what it measured.
+class KeepingFont : public MadeUpFont {
+public:
+    explicit KeepingFont(std::vector<wxString> keptTexts) : kept(std::move(keptTexts)) {}
+    int Width(const wxString &text) override
+    {
+        measured.push_back(text.ToStdString());
+        return MadeUpFont::Width(text);
+    }
+    bool KnownWidth(const wxString &text, int *width) override
+    {
+        if (std::find(kept.begin(), kept.end(), text) == kept.end())
+            return false;
+        *width = MadeUpFont::Width(text);
+        return true;
+    }
+    std::vector<wxString> kept;
+    std::vector<std::string> measured;
+};
+
+// A line fits by the sum of its words' widths, kept or measured, with a
+// pixel a word and one more to spare, or is wider by as much, and is not
+// measured whole; near the edge it is, and breaks as before.
+TEST(WrapText, TakesALineForFittingOrNotByTheWidthsOfItsWords)
+{
+    const struct {
+        const char *what;
+        int maxWidth;
+        std::vector<wxString> kept;
+        std::vector<std::string> measured, lines;
+    } cases[] = {
+        // "ab " 25 + "cd" 20, and 3 to spare.
+        {"all words kept", 48, {"ab ", "cd"}, {}, {"ab cd"}},
+        {"words measured", 48, {"ab "}, {"cd"}, {"ab cd"}},
+        {"too near the edge", 47, {"ab ", "cd"}, {"ab cd"}, {"ab cd"}},
+        {"wider by more than a pixel a word", 41, {"ab ", "cd"}, {"ab ", "cd"}, {"ab ", "cd"}},
+        {"wider, but too near the edge", 42, {"ab ", "cd"}, {"ab cd", "ab ", "cd"}, {"ab ", "cd"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        KeepingFont font(c.kept);
+        std::vector<std::string> lines;
+        for (const wxString &line : WrapText("ab cd", c.maxWidth, font))
+            lines.push_back(line.ToStdString());
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(font.measured, c.measured);
     }
 }
 

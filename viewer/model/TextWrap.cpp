@@ -30,6 +30,33 @@ bool SurelyWider(const wxString &text, int maxWidth, WrapMeasure &measure)
     return false;
 }
 
+enum class LineFit { Fits, Wider, Unsure };
+
+/* Whether line surely fits maxWidth, or is surely wider, by the widths of
+** its words, each with the blanks after it as WrapLine takes them: kept, or
+** measured and kept, as WrapLine would measure them all for a wider line.
+** Measured whole, a line is as wide as the sum of its words' widths within
+** a pixel a word (each is rounded to a pixel, and a blank kerned with the
+** letter after it moves that letter by less than one), and a pixel more. */
+LineFit FitByWords(const wxString &line, int maxWidth, WrapMeasure &measure)
+{
+    wxStringTokenizer words(line, wxS(" \t"), wxTOKEN_RET_DELIMS);
+    int64_t sum = 0, count = 0;
+    while (words.HasMoreTokens()) {
+        const wxString word = words.GetNextToken();
+        if (word.length() > kLongestShapedWord)
+            return LineFit::Unsure;
+        int width = 0;
+        if (!measure.KnownWidth(word, &width))
+            width = measure.Width(word);
+        sum += width;
+        count++;
+        if (sum - count - 1 > maxWidth)
+            return LineFit::Wider;
+    }
+    return count > 0 && sum + count + 1 <= maxWidth ? LineFit::Fits : LineFit::Unsure;
+}
+
 /* The widths the first characters of word from start on reach, measured
 ** as the rest of the word alone (reach[j]: the j+1 first), at least up to
 ** one reaching past limit or else to the end of the word. Only a piece of
@@ -198,7 +225,9 @@ wxArrayString WrapText(const wxString &text, int maxWidth, WrapMeasure &measure)
         return own;
     wxArrayString lines;
     for (const wxString &line : own) {
-        if (!SurelyWider(line, maxWidth, measure) && measure.Width(line) <= maxWidth)
+        const LineFit fit = FitByWords(line, maxWidth, measure);
+        if (fit == LineFit::Fits ||
+            (fit == LineFit::Unsure && !SurelyWider(line, maxWidth, measure) && measure.Width(line) <= maxWidth))
             lines.push_back(line);
         else
             WrapLine(line, maxWidth, measure, lines);

@@ -19,6 +19,14 @@ public:
     virtual ~WrapMeasure() = default;
     // The width of text drawn as one piece.
     virtual int Width(const wxString &text) = 0;
+    // That width when it is known without measuring (kept from measuring
+    // before); false when it is not.
+    virtual bool KnownWidth(const wxString &text, int *width)
+    {
+        (void)text;
+        (void)width;
+        return false;
+    }
     // Where the characters of text drawn alone reach: reach[j] for the j+1
     // first, as the toolkit's partial text extents give them.
     virtual void Reach(const wxString &text, wxArrayInt &reach) = 0;
@@ -39,6 +47,13 @@ constexpr size_t kLongestShapedWord = 512;
 // pixels: the text's own lines, each broken after the last whole word (with
 // the blanks after it) that fits, a word wider than a line cut where its
 // characters reach the edge. With maxWidth 0 or less, the text's own lines.
+//
+// A line is measured by its words first (each kept, or measured and kept),
+// and not measured whole when the sum of their widths is narrower than
+// maxWidth, or wider, by more than a pixel a word: it then fits, or not, as
+// it would measured whole (its words' widths are rounded to whole pixels,
+// and a blank kerned with the letter after it moves that letter by less
+// than a pixel). Words repeat from row to row, whole lines seldom do.
 //
 // A word (with its blanks) of more than kLongestShapedWord characters is
 // measured by advances instead: its width and where its characters reach are

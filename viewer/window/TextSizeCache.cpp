@@ -79,6 +79,13 @@ class CachedWrapMeasure : public WrapMeasure {
 public:
     CachedWrapMeasure(TextSizeCache &sizes, wxDC &dc) : sizes_(sizes), dc_(dc) {}
     int Width(const wxString &text) override { return sizes_.Measured(dc_, text).x; }
+    bool KnownWidth(const wxString &text, int *width) override
+    {
+        const TextSizeCache::Extent *e = sizes_.Kept(dc_, text);
+        if (e != nullptr)
+            *width = e->x;
+        return e != nullptr;
+    }
     void Reach(const wxString &text, wxArrayInt &reach) override { dc_.GetPartialTextExtents(text, reach); }
     void Advances(const wxString &word, std::vector<int32_t> &advances) override
     {
@@ -244,6 +251,11 @@ void TextSizeCache::MeasuredAdvances(wxDC &dc, const wxString &word, std::vector
         const wxUniChar c = *i;
         advances.push_back(extents_.Advance(font, uint32_t(c.GetValue()), [&] { return Advance(dc, c); }));
     }
+}
+
+const TextSizeCache::Extent *TextSizeCache::Kept(wxDC &dc, const wxString &text)
+{
+    return extents_.Find(DrawnFontId(dc), text);
 }
 
 TextSizeCache::Extent TextSizeCache::Measured(wxDC &dc, const wxString &text)

@@ -120,6 +120,8 @@ public:
     // What text measures on dc, from the extents kept or measured there and
     // kept.
     Extent Measured(wxDC &dc, const wxString &text);
+    // What text measured on dc when it is kept; null when it is not.
+    const Extent *Kept(wxDC &dc, const wxString &text);
     // The advances of word's characters on dc, kept or measured there and
     // kept.
     void MeasuredAdvances(wxDC &dc, const wxString &word, std::vector<int32_t> &advances);
