@@ -21,6 +21,7 @@
 
 // After gtest: Xlib's macros (None, Bool) clash with its names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -63,10 +64,10 @@ protected:
         return StartTraced(programDir / "Quillo", "/", false, Environment(), args);
     }
     // A later start with args, to its end: its exit status.
-    int Run(const std::vector<std::string> &args)
+    int Run(const std::vector<std::string> &args, std::vector<std::pair<std::string, std::string>> env = {})
     {
-        std::vector<std::pair<std::string, std::string>> env{{"QUILLO_TRACE", "1"},
-                                                              {"XDG_RUNTIME_DIR", runtimeDir.path()}};
+        env.push_back({"QUILLO_TRACE", "1"});
+        env.push_back({"XDG_RUNTIME_DIR", runtimeDir.path()});
         ToolProcess later(programDir / "Quillo", args, ToolOptions("/", env));
         const int status = later.Wait();
         EXPECT_EQ(later.err(), "") << "quillo " << ::testing::PrintToString(args);
@@ -215,6 +216,36 @@ TEST_F(ReachingQuillo, SelectionOfAnotherClientIsLookedUpOnRequest)
 
 // Whether top lies above bottom among the root window's children (no window
 // manager runs on the tests' display, so these are the programs' own).
+// The X server's time now, as a desktop stamps the token of a start it
+// launches: the time of a property change on w.
+Time ServerTime(Display *dpy, Window w)
+{
+    XSelectInput(dpy, w, PropertyChangeMask);
+    const Atom stamp = XInternAtom(dpy, "QUILLO_TEST_STAMP", False);
+    XChangeProperty(dpy, w, stamp, XA_STRING, 8, PropModeReplace, nullptr, 0);
+    XEvent event;
+    XWindowEvent(dpy, w, PropertyChangeMask, &event);
+    return event.xproperty.time;
+}
+
+// The start a window says it belongs to (its _NET_STARTUP_ID).
+std::string StartupId(Display *dpy, Window w)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::string id;
+    const Atom property = XInternAtom(dpy, "_NET_STARTUP_ID", False);
+    if (XGetWindowProperty(dpy, w, property, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 8)
+        id.assign(reinterpret_cast<char *>(data), count);
+    if (data)
+        XFree(data);
+    return id;
+}
+
 bool OverIt(Display *dpy, Window top, Window bottom)
 {
     Window root = 0, parent = 0, *children = nullptr;
@@ -243,7 +274,11 @@ TEST_F(ReachingQuillo, ALaterStartRaisesTheRunningWindowAndFocusesIt)
     ASSERT_TRUE(OverIt(dpy, cover, w));
     ASSERT_TRUE(Focus(dpy, cover));
 
-    EXPECT_EQ(Run({}), 0);
+    // Started from a desktop that gave the start a token: the running window
+    // shows itself as that start's, which a window manager that prevents
+    // focus stealing reads to let it come to the front.
+    const std::string token = "quillo-test-1_TIME" + std::to_string(ServerTime(dpy, cover));
+    EXPECT_EQ(Run({}, {{"DESKTOP_STARTUP_ID", token}}), 0);
     const auto end = Clock::now() + std::chrono::seconds(5);
     while (!OverIt(dpy, w, cover) && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -252,6 +287,7 @@ TEST_F(ReachingQuillo, ALaterStartRaisesTheRunningWindowAndFocusesIt)
     int revert = 0;
     XGetInputFocus(dpy, &focus, &revert);
     EXPECT_NE(focus, cover) << "the other window kept the keyboard focus";
+    EXPECT_EQ(StartupId(dpy, w), token);
     XDestroyWindow(dpy, cover);
     CloseAndExpectCleanExit(dpy, w, first.pid);
 }

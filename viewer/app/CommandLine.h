@@ -14,6 +14,11 @@ struct StartRequest {
     bool scan = false;       // --scan: watch the selection from the start
     bool help = false;       // --help
     std::string error;       // why the command line was refused; empty when it was not
+    // The desktop's token for this start (XDG_ACTIVATION_TOKEN, else
+    // DESKTOP_STARTUP_ID): handed over with the request, it lets the running
+    // window take the focus where the desktop would refuse it to a window
+    // that merely asks.
+    std::string activationToken;
 };
 
 // The request of the arguments after the program's name. "--" ends the

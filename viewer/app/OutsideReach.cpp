@@ -14,6 +14,8 @@
 #include <wx/frame.h>
 #include <wx/tglbtn.h>
 
+#include <gtk/gtk.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -62,6 +64,11 @@ void OutsideReach::Apply(const StartRequest &request, bool raise)
     if (raise) {
         frame->Iconize(false);
         frame->Show();
+        // Shown as the window of the start that asked, with the desktop's
+        // token for it, a window manager that prevents focus stealing lets
+        // it come to the front.
+        if (!request.activationToken.empty())
+            gtk_window_set_startup_id(GTK_WINDOW(frame->GetHandle()), request.activationToken.c_str());
         frame->Raise();
     }
 }

@@ -6,6 +6,7 @@
 #include <wx/init.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,17 @@ int HandOver(int argc, char **argv, const InstanceAddress &address, const StartR
     return 1;
 }
 
+// The token the desktop gave this start, on Wayland or on X11.
+std::string ActivationToken()
+{
+    for (const char *name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const char *token = std::getenv(name);
+        if (token && *token)
+            return token;
+    }
+    return "";
+}
+
 } // namespace
 
 std::optional<int> AnswerWithoutWindow(int argc, char **argv, StartRequest *request,
@@ -41,6 +53,7 @@ std::optional<int> AnswerWithoutWindow(int argc, char **argv, StartRequest *requ
         std::fprintf(stderr, "quillo: %s\n%s", request->error.c_str(), kUsage);
         return 2;
     }
+    request->activationToken = ActivationToken();
     const InstanceAddress address = AddressFor(DictionaryFolder(argv[0]));
     *instance = std::make_unique<SingleInstance>(address);
     if ((*instance)->AnotherRuns()) {

@@ -19,6 +19,7 @@ const char kRaise[] = "raise";
 const char kScan[] = "scan";
 const char kSelection[] = "selection";
 const char kSearch[] = "search";
+const char kActivation[] = "activation";
 
 // FNV-1a: a short, stable name for a folder's path.
 uint64_t PathHash(const std::string &path)
@@ -63,23 +64,35 @@ public:
             request.selection = true;
         else if (command != kRaise)
             return false;
-        onRequest(request);
+        Pass(request);
         return true;
     }
 
     bool OnPoke(const wxString &, const wxString &item, const void *data, size_t size,
                 wxIPCFormat format) override
     {
+        if (item == kActivation) {
+            activationToken = GetTextFromData(data, size, format).utf8_string();
+            return true;
+        }
         if (item != kSearch)
             return false;
         StartRequest request;
         request.word = GetTextFromData(data, size, format).utf8_string();
-        onRequest(request);
+        Pass(request);
         return true;
     }
 
 private:
+    // The token a later start sent first goes with its request.
+    void Pass(StartRequest &request)
+    {
+        request.activationToken = activationToken;
+        onRequest(request);
+    }
+
     SingleInstance::RequestHandler onRequest;
+    std::string activationToken;
 };
 
 class InstanceServer : public wxServer {
@@ -104,6 +117,10 @@ bool SendOnce(const InstanceAddress &address, const StartRequest &request)
         client.MakeConnection("localhost", FromUtf8(address.socketPath), kTopic));
     if (!connection)
         return false;
+    // A Quillo of an older version does not take the token: what it
+    // answers to it is no reason to fail the request.
+    if (!request.activationToken.empty())
+        connection->Poke(kActivation, FromUtf8(request.activationToken));
     bool sent = true;
     if (request.scan)
         sent = connection->Execute(kScan);

@@ -1,7 +1,8 @@
 // One Quillo for each user and dictionary folder. The first to start holds a
 // lock (wxSingleInstanceChecker) and listens on a Unix socket beside it
 // (wxWidgets' IPC: a wxServer whose connections carry "raise", "scan",
-// "selection" and "search"); a later start finds the lock held and hands
+// "selection" and "search", each after the start's activation token when the
+// desktop gave it one); a later start finds the lock held and hands
 // its request over through a wxClient instead of opening a window. Both lie
 // in the user's runtime folder. The lock is a file lock, which the system
 // lets go with the process, and the server removes a socket file left
