@@ -53,6 +53,12 @@ TEST(PanelLayout, TheFullTextToggleStandsBetweenTheBoxAndTheLogo)
     // A window too narrow for the box leaves it no width, not a negative one.
     in.client = wxSize(120, 300);
     EXPECT_EQ(ComputePanelLayout(in).searchBox->width, 0);
+    // One too low for its bars leaves the grid and its scroll bar room enough
+    // (it runs on under the bottom strip), not a height GTK refuses.
+    for (int height : {140, 100, 40}) {
+        in.client = wxSize(400, height);
+        EXPECT_EQ(ComputePanelLayout(in).grid->height, 60) << height;
+    }
 }
 
 TEST(PanelLayout, WithoutLogoTheBarIs30AndTheBoxReachesTheRightMargin)

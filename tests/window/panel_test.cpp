@@ -23,6 +23,8 @@
 #include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 
+#include <glib.h>
+
 namespace {
 // Expects the rows from top down that fill grid's visible height (at
 // least one pixel of it) sized, no longer the 40 they started at; returns
@@ -216,6 +218,28 @@ TEST_F(PanelWindowTest, AWindowNarrowerThanTheFirstColumnAsksForNoNegativeWidth)
     EXPECT_EQ(narrowWidth, 0);
     // Made wide again, the second column takes the room the first leaves.
     EXPECT_EQ(panel->grid->GetColSize(1), 390 - 300 - 20);
+}
+
+TEST_F(PanelWindowTest, AWindowLowerThanItsBarsLeavesGtkNothingToRefuse)
+{
+    // GTK's criticals and warnings: a scroll bar squeezed below its arrows
+    // and slider is one ("gtk_box_gadget_distribute: assertion 'size >= 0'").
+    static std::vector<std::string> complaints;
+    complaints.clear();
+    const guint handler = g_log_set_handler(
+        "Gtk", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+        [](const gchar *, GLogLevelFlags, const gchar *message, gpointer) { complaints.push_back(message); },
+        nullptr);
+    OpenTwoLetterDictionary(20, true);
+    for (int height : {100, 60}) {
+        frame->SetClientSize(400, height);
+        PumpUntil([&] { return panel->GetClientSize().y == height; });
+        panel->SendSizeEvent();
+        PumpEvents(50);
+    }
+    g_log_remove_handler("Gtk", handler);
+
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
 }
 
 TEST_F(PanelWindowTest, OnlyAPressCarryingTheLogosIdShowsTheOlderAboutBox)

@@ -7,6 +7,10 @@ const int kMargin = 5;
 const int kBarHeight = 30;     // top bar without a logo, and the bottom strip
 const int kButtonSlot = 30;    // each dictionary button is centred in one
 const int kScrollBarRoom = 20;
+// The least height of the grid and the scroll bar beside it, whose arrows
+// and slider GTK will not squeeze below about this: in a window too low
+// for the bars and this, the grid runs on under the bottom strip.
+const int kMinGridHeight = 60;
 }
 
 PanelLayout ComputePanelLayout(const PanelLayoutInput &in)
@@ -55,7 +59,7 @@ PanelLayout ComputePanelLayout(const PanelLayoutInput &in)
     }
     bar += kMargin;
     if (in.hasGrid)
-        out.grid = wxRect(kMargin, bar, GridWidth(w), bottom - bar);
+        out.grid = wxRect(kMargin, bar, GridWidth(w), std::max(kMinGridHeight, bottom - bar));
     return out;
 }
 
