@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,7 +46,49 @@ size_t ReadUpTo(int fd, uint64_t offset, char *to, size_t size)
     return got;
 }
 
+constexpr size_t kHugePage = size_t(2) << 20;
+
 } // namespace
+
+ReadBytes::~ReadBytes()
+{
+    Release();
+}
+
+void ReadBytes::Release()
+{
+    if (mapping)
+        munmap(mapping, mapped);
+    mapping = nullptr;
+    bytes = nullptr;
+    mapped = 0;
+}
+
+bool ReadBytes::Read(int fd, size_t n)
+{
+    Release();
+    // Room for n bytes from a huge page's boundary on: pages never touched
+    // cost nothing, and a small file is read into small pages.
+    const bool huge = n >= 2 * kHugePage;
+    mapped = n + (huge ? kHugePage : 0);
+    mapping = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) {
+        mapping = nullptr;
+        mapped = 0;
+        return false;
+    }
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapping);
+    bytes = static_cast<unsigned char *>(mapping);
+    if (huge) {
+        bytes += (kHugePage - start % kHugePage) % kHugePage;
+        madvise(bytes, n / kHugePage * kHugePage, MADV_HUGEPAGE);
+    }
+    if (ReadUpTo(fd, 0, reinterpret_cast<char *>(bytes), n) != n) {
+        Release();
+        return false;
+    }
+    return true;
+}
 
 bool TextCodec::Open(const std::string &charset, const std::vector<std::pair<char, char>> &recode)
 {
@@ -145,11 +188,9 @@ bool DictionaryText::Open(const DictionaryDescriptor &d, const std::vector<std::
         *error = "damaged index " + indexPath;
         return false;
     }
-    index.resize(size_t(st.st_size));
-    const bool read = ReadUpTo(ifd, 0, reinterpret_cast<char *>(index.data()), index.size()) == index.size();
+    const bool read = index.Read(ifd, size_t(st.st_size));
     close(ifd);
     if (!read) {
-        index.clear();
         *error = "cannot read " + indexPath;
         return false;
     }

@@ -40,6 +40,29 @@ private:
     std::array<char, 256> toFile{}, toDisplay{};  // the recode pairs, chained
 };
 
+// A file's first bytes read into memory of the program's own, so that
+// later changes to the file touch nothing. Many MiB are asked for in huge
+// pages: reading them then costs a few page faults, not thousands.
+class ReadBytes {
+public:
+    ReadBytes() = default;
+    ~ReadBytes();
+    ReadBytes(const ReadBytes &) = delete;
+    ReadBytes &operator=(const ReadBytes &) = delete;
+
+    // The first n bytes of fd; false, holding none, when they cannot all be
+    // read.
+    bool Read(int fd, size_t n);
+    const unsigned char *data() const { return bytes; }
+
+private:
+    void Release();
+
+    unsigned char *bytes = nullptr;
+    void *mapping = nullptr;
+    size_t mapped = 0;
+};
+
 // One line of the text: where it starts and its two fields in UTF-8.
 struct TextLine {
     uint64_t offset = 0;
@@ -107,7 +130,7 @@ private:
     ihash_table collation{};
     ihash_fast fast{};
     bool collationLoaded = false;
-    std::vector<unsigned char> index;  // the index file as read at the open
+    ReadBytes index;  // the index file as read at the open
     uint32_t entryCount = 0;
     int fd = -1;            // the text; -1 when missing
     uint64_t textBytes = 0;  // its size when opened

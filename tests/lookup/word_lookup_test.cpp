@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -174,6 +175,30 @@ TEST(WordLookup, AsksNothingNearWhenNoOffersAreWanted)
 // from the index as it was read at the open (a mapped index ended the
 // program at the first access past its new end). A text cut short reads
 // less and finds less.
+// The bytes an index is read into: of a file past the size asked for in
+// huge pages and of a small one, all of them, kept when the file is cut
+// short; a file shorter than asked gives none.
+TEST(ReadBytes, HoldsTheFileAsReadWhateverItsSize)
+{
+    TempDir dir;
+    for (size_t n : {size_t(16), size_t(5) << 20}) {
+        std::string bytes(n, '\0');
+        for (size_t i = 0; i < n; i++)
+            bytes[i] = char(i * 7 + i / 4096);
+        const std::string path = dir.path() + "/f" + std::to_string(n);
+        WriteFile(path, bytes);
+        const int fd = open(path.c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        ReadBytes read;
+        ASSERT_TRUE(read.Read(fd, n)) << n;
+        ASSERT_EQ(ftruncate(fd, 0), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(read.data()), n), bytes) << n;
+        EXPECT_FALSE(read.Read(fd, n)) << n;
+        EXPECT_EQ(read.data(), nullptr);
+        close(fd);
+    }
+}
+
 TEST(WordLookup, FilesCutShortUnderAnOpenDictionaryEndNothing)
 {
     TempDir dir;
